@@ -1,0 +1,50 @@
+#include "qwk/qwk_header.h"
+
+namespace korv::qwk {
+
+namespace {
+
+std::string field(std::span<const uint8_t, kBlockSize> block, size_t offset, size_t size) {
+  return std::string(reinterpret_cast<const char*>(block.data()) + offset, size);
+}
+
+// A blank in either byte of the conference field counts as 0: boards fill unused fields with
+// blanks, so a blank-filled field means conference 0.
+uint8_t conferenceByte(uint8_t b) { return b == ' ' ? 0 : b; }
+
+}  // namespace
+
+QwkHeader parseQwkHeader(std::span<const uint8_t, kBlockSize> block) {
+  QwkHeader h;
+  h.status = block[0];
+  h.number = field(block, 1, 7);
+  h.date = field(block, 8, 8);
+  h.time = field(block, 16, 5);
+  h.to = field(block, 21, 25);
+  h.from = field(block, 46, 25);
+  h.subject = field(block, 71, 25);
+  h.reference = field(block, 108, 8);
+  h.blocks = field(block, 116, 6);
+  h.conference = static_cast<uint16_t>(conferenceByte(block[123]) | (conferenceByte(block[124]) << 8));
+  return h;
+}
+
+uint32_t blockCountOf(std::string_view text) {
+  uint32_t value = 0;
+  for (char c : text.substr(0, 6)) {
+    if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value;
+}
+
+uint32_t textBlocksOf(const QwkHeader& header) {
+  uint32_t count = blockCountOf(header.blocks);
+  return count == 0 ? 0 : count - 1;
+}
+
+std::string_view trimRight(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+}  // namespace korv::qwk

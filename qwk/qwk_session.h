@@ -1,0 +1,41 @@
+#pragma once
+// The state of one run of the reader: what the packet told us, what the user has written so far,
+// and the machine it all runs on. Built fresh for every run, so tests start clean.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "qwk/packet_text.h"
+
+namespace korv::qwk {
+
+struct QwkSession {
+  explicit QwkSession(Machine& m) : machine(m) {}
+
+  Machine& machine;
+  std::string packetBaseName;
+  std::string userName;
+  bool receiptOffered = false;
+  Taglines taglines;
+  uint16_t replyCount = 0;
+  // The DOS error of the last outside program started (0 when it could be started): it is added
+  // to the exit code of a fatal error.
+  int lastDosError = 0;
+
+  // The name of a conference, read afresh from CONTROL.DAT each time; empty when none.
+  [[nodiscard]] std::string conferenceName(uint32_t number) const;
+  // Host path of a file in the current directory (or the directory a name gives).
+  [[nodiscard]] std::string hostPath(std::string_view dosName) const { return machine.files().resolve(dosName); }
+};
+
+// Opens a text file of the current directory and feeds its lines (cut to 255) to `use`;
+// false when the file cannot be opened.
+bool readTextLines(const QwkSession& session, std::string_view dosName, const std::function<void(const NextLine&)>& use);
+
+// Whether an outside program can be started: a file of that name in the current directory or the
+// machine's program map.
+[[nodiscard]] bool programPresent(Machine& machine, std::string_view dosName);
+
+}  // namespace korv::qwk
