@@ -1,0 +1,38 @@
+#pragma once
+// The port's line handed to an outside program (a file-transfer program): what the child writes
+// on its standard output is sent on the line, and what the line receives goes to the child's
+// standard input, byte for byte (NUL included, unlike receiveChar).
+//
+// The driver stays installed while the child runs; the machine pumps this object and services its
+// event sources between calls, so the driver's interrupt handler keeps filling the ring and
+// draining the queue. Bytes from the child wait here until the 16-byte queue has room; the wait is
+// bounded by kPendingLimit, past which the oldest unsent bytes are kept and fromChild reports
+// through pendingBytes() so the pump can stop reading the child (the child's pipe pushes back).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "platform/programs.h"
+#include "serial/serial_driver.h"
+
+namespace korv {
+
+class SerialChildLine : public ChildLine {
+ public:
+  static constexpr size_t kPendingLimit = 64 * 1024;
+
+  explicit SerialChildLine(SerialDriver& driver) : driver_(driver) {}
+  void fromChild(const uint8_t* data, size_t size) override;
+  size_t toChild(uint8_t* data, size_t capacity) override;
+  // Bytes from the child not yet in the transmit queue.
+  size_t pendingBytes() const { return pending_.size(); }
+  // Moves waiting child bytes into the transmit queue as far as it has room.
+  void drain();
+
+ private:
+  SerialDriver& driver_;
+  std::deque<uint8_t> pending_;
+};
+
+}  // namespace korv

@@ -1,0 +1,314 @@
+#include "serial/serial_driver.h"
+
+#include "platform/machine.h"
+
+namespace korv {
+namespace {
+
+struct PortEntry {
+  uint16_t base;
+  int irq;
+  uint8_t vector;
+};
+constexpr PortEntry kPorts[4] = {{0x3F8, 4, 0x0C}, {0x2F8, 3, 0x0B}, {0x3E8, 4, 0x0C}, {0x2E8, 3, 0x0B}};
+
+// Register offsets from the base address.
+constexpr uint16_t kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
+constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
+constexpr uint8_t kIerReceive = 0x01, kIerTransmit = 0x02, kIerModem = 0x08;
+constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
+constexpr uint8_t kLcrBreak = 0x40, kLcrDlab = 0x80;
+constexpr uint8_t kLsrTransmitEmpty = 0x20;
+constexpr uint8_t kMsrDeltaCts = 0x01, kMsrCts = 0x10, kMsrDcd = 0x80;
+
+constexpr uint8_t kLineControlByParity[5] = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
+
+// Receive flow control: RTS goes off when the ring is this full and on again once the program has
+// taken it down to the low mark. Backends that can hold bytes (network connections, a modem
+// with hardware flow control on a real line) stop sending meanwhile instead of losing data; the
+// margin covers the byte in the UART and one the backend may already have in hand.
+constexpr uint16_t kReceiveHighWater = SerialDriver::kReceiveRingSize - 256;
+constexpr uint16_t kReceiveLowWater = SerialDriver::kReceiveRingSize / 2;
+
+uint16_t nextPosition(uint16_t position, size_t size) {
+  return position >= size ? 1 : static_cast<uint16_t>(position + 1);
+}
+
+}  // namespace
+
+SerialDriver::SerialDriver(Machine& machine) : machine_(machine), bus_(machine.bus()) {}
+
+SerialDriver::~SerialDriver() {
+  stopBellWatch();
+  closePort();
+}
+
+uint8_t SerialDriver::in(uint16_t offset) { return bus_.in(static_cast<uint16_t>(base_ + offset)); }
+void SerialDriver::out(uint16_t offset, uint8_t value) {
+  bus_.out(static_cast<uint16_t>(base_ + offset), value);
+}
+
+uint16_t SerialDriver::openPort(uint16_t port) {
+  if (installed_) return kOpenAlreadyOpen;
+  if (port < 1 || port > 4) return kOpenBadPort;
+  const PortEntry& entry = kPorts[port - 1];
+  base_ = entry.base;
+  vector_ = entry.vector;
+  irqBit_ = static_cast<uint8_t>(1u << entry.irq);
+
+  savedIer_ = in(kIer);
+  out(kIer, 0);
+  if (in(kIer) != 0) return kOpenNoUart;
+
+  {
+    InterruptsDisabled guard(bus_);
+    savedPicMask_ = bus_.in(kPicMask);
+    bus_.out(kPicMask, savedPicMask_ | irqBit_);
+  }
+  flushTransmit();
+  flushReceive();
+  savedVector_ = bus_.getVector(vector_);
+  bus_.setVector(vector_, [this] { handleInterrupt(); });
+  installed_ = true;
+  port_ = port;
+  sendStalled_ = false;
+  receiveHeld_ = false;
+
+  out(kLcr, 0x03);
+  {
+    InterruptsDisabled guard(bus_);
+    savedMcr_ = in(kMcr);
+    out(kMcr, static_cast<uint8_t>((savedMcr_ & kMcrDtr) | kMcrRts | kMcrOut2));
+  }
+  out(kIer, kIerReceive | kIerModem);
+  {
+    InterruptsDisabled guard(bus_);
+    bus_.out(kPicMask, bus_.in(kPicMask) & static_cast<uint8_t>(~irqBit_));
+  }
+  return kOpenInstalled;
+}
+
+void SerialDriver::closePort() {
+  if (!installed_) return;
+  installed_ = false;
+  out(kMcr, static_cast<uint8_t>((savedMcr_ | kMcrDtr) & ~kMcrRts));
+  out(kIer, savedIer_);
+  {
+    InterruptsDisabled guard(bus_);
+    uint8_t mask = bus_.in(kPicMask);
+    mask = static_cast<uint8_t>((mask & ~irqBit_) | (savedPicMask_ & irqBit_));
+    bus_.out(kPicMask, mask);
+  }
+  bus_.setVector(vector_, savedVector_);
+  savedVector_ = nullptr;
+  port_ = 0;
+}
+
+void SerialDriver::setBaudRate(uint16_t rate) {
+  if (!installed_) return;
+  if (rate < 2) rate = 2;
+  uint16_t divisor = static_cast<uint16_t>(115200u / rate);
+  InterruptsDisabled guard(bus_);
+  uint8_t lcr = in(kLcr);
+  out(kLcr, lcr | kLcrDlab);
+  out(kData, static_cast<uint8_t>(divisor & 0xFF));
+  out(kIer, static_cast<uint8_t>(divisor >> 8));
+  out(kLcr, lcr & static_cast<uint8_t>(~kLcrDlab));
+}
+
+void SerialDriver::setLineFormat(int parity, int stopBits) {
+  if (!installed_) return;
+  if (parity < 0 || parity > 4) parity = 0;  // callers pass 0 to 4; anything else means "none"
+  uint8_t value = kLineControlByParity[parity];
+  if (stopBits == 2) value |= 0x04;
+  InterruptsDisabled guard(bus_);
+  out(kLcr, static_cast<uint8_t>((in(kLcr) & kLcrBreak) | value));
+}
+
+bool SerialDriver::trySendChar(uint8_t byte) {
+  if (!installed_) return false;
+  InterruptsDisabled guard(bus_);
+  if (txCount_ >= kTransmitQueueSize) return false;
+  tx_[txWrite_ - 1] = byte;
+  txWrite_ = nextPosition(txWrite_, kTransmitQueueSize);
+  ++txCount_;
+  sendStalled_ = false;
+  if (in(kMsr) & kMsrCts) out(kIer, in(kIer) | kIerTransmit);
+  return true;
+}
+
+bool SerialDriver::sendChar(uint8_t byte) {
+  if (!installed_) return false;
+  if (txCount_ >= kTransmitQueueSize) {
+    if (sendStalled_) return false;
+    uint64_t start = machine_.nowMicros();
+    while (installed_ && txCount_ >= kTransmitQueueSize) {
+      if (machine_.nowMicros() - start >= kSendStallMicros) {
+        sendStalled_ = true;
+        return false;
+      }
+      machine_.idle();
+    }
+  }
+  return trySendChar(byte);
+}
+
+void SerialDriver::sendString(std::string_view text) {
+  for (char c : text) sendChar(static_cast<uint8_t>(c));
+}
+
+bool SerialDriver::takeByte(uint8_t& byte) {
+  if (!installed_ || rxCount_ == 0) return false;
+  InterruptsDisabled guard(bus_);
+  byte = rx_[rxRead_ - 1];
+  rxRead_ = nextPosition(rxRead_, kReceiveRingSize);
+  --rxCount_;
+  if (receiveHeld_ && rxCount_ <= kReceiveLowWater) updateFlowControl();
+  return true;
+}
+
+uint8_t SerialDriver::receiveChar() {
+  uint8_t byte = 0;
+  return takeByte(byte) ? byte : 0;
+}
+
+bool SerialDriver::carrierDetected() { return installed_ && (in(kMsr) & kMsrDcd) != 0; }
+
+void SerialDriver::dropDtr() {
+  if (!installed_) return;
+  InterruptsDisabled guard(bus_);
+  out(kMcr, in(kMcr) & static_cast<uint8_t>(~kMcrDtr));
+}
+
+void SerialDriver::raiseDtr() {
+  if (!installed_) return;
+  InterruptsDisabled guard(bus_);
+  out(kMcr, in(kMcr) | kMcrDtr);
+}
+
+void SerialDriver::sendBreak() {
+  if (!installed_) return;
+  uint8_t lcr = in(kLcr);
+  out(kLcr, lcr | kLcrBreak);
+  machine_.timer().delay(100);
+  out(kLcr, lcr);
+}
+
+void SerialDriver::flushReceive() {
+  InterruptsDisabled guard(bus_);
+  rxWrite_ = rxRead_ = 1;
+  rxCount_ = 0;
+  if (receiveHeld_) updateFlowControl();
+}
+
+void SerialDriver::flushTransmit() {
+  InterruptsDisabled guard(bus_);
+  txWrite_ = txRead_ = 1;
+  txCount_ = 0;
+  sendStalled_ = false;
+}
+
+// Called with interrupts disabled, when the ring crosses a mark.
+void SerialDriver::updateFlowControl() {
+  if (!installed_) {
+    receiveHeld_ = false;
+    return;
+  }
+  bool hold = rxCount_ >= kReceiveHighWater;
+  if (hold == receiveHeld_) return;
+  receiveHeld_ = hold;
+  uint8_t mcr = in(kMcr);
+  out(kMcr, hold ? static_cast<uint8_t>(mcr & ~kMcrRts) : static_cast<uint8_t>(mcr | kMcrRts));
+}
+
+void SerialDriver::handleInterrupt() {
+  for (int guard = 0; guard < 64; ++guard) {  // a stuck identification register cannot hang us
+    uint8_t iir = in(kIir);
+    if (iir & 0x01) break;
+    switch ((iir >> 1) & 0x03) {
+      case 2: onReceivedData(); break;
+      case 1: onTransmitEmpty(); break;
+      case 0: onModemStatus(); break;
+      case 3: (void)in(kLsr); break;  // line errors are not reported
+    }
+  }
+  bus_.out(kPicCommand, kEndOfInterrupt);
+}
+
+void SerialDriver::onReceivedData() {
+  uint8_t byte = in(kData);
+  if (rxCount_ >= kReceiveRingSize) return;  // ring full: the byte is dropped
+  rx_[rxWrite_ - 1] = byte;
+  rxWrite_ = nextPosition(rxWrite_, kReceiveRingSize);
+  ++rxCount_;
+  if (!receiveHeld_ && rxCount_ >= kReceiveHighWater) updateFlowControl();
+}
+
+void SerialDriver::onTransmitEmpty() {
+  if (txCount_ != 0 && (in(kMsr) & kMsrCts)) {
+    if (in(kLsr) & kLsrTransmitEmpty) {
+      out(kData, tx_[txRead_ - 1]);
+      txRead_ = nextPosition(txRead_, kTransmitQueueSize);
+      --txCount_;
+    }
+    return;
+  }
+  out(kIer, in(kIer) & static_cast<uint8_t>(~kIerTransmit));
+}
+
+void SerialDriver::onModemStatus() {
+  uint8_t msr = in(kMsr);
+  if (!(msr & kMsrDeltaCts)) return;
+  uint8_t ier = in(kIer);
+  out(kIer, (msr & kMsrCts) ? (ier | kIerTransmit) : static_cast<uint8_t>(ier & ~kIerTransmit));
+}
+
+void SerialDriver::startBellWatch(int comPort) {
+  if (bellWatchOn_) return;
+  bellVector_ = (comPort % 2 == 1) ? 0x0C : 0x0B;
+  bellSavedVector_ = bus_.getVector(bellVector_);
+  bus_.setVector(bellVector_, [this] { bellWatchInterrupt(); });
+  bellWatchOn_ = true;
+}
+
+void SerialDriver::stopBellWatch() {
+  if (!bellWatchOn_) return;
+  bus_.setVector(bellVector_, bellSavedVector_);
+  bellSavedVector_ = nullptr;
+  bellWatchOn_ = false;
+}
+
+void SerialDriver::bellWatchInterrupt() {
+  if (receiveChar() == 7) machine_.screen().write(static_cast<uint8_t>(7));
+  if (bellSavedVector_) {
+    InterruptHandler next = bellSavedVector_;  // the chained handler may unhook us
+    next();
+  }
+}
+
+uint16_t SerialDriver::reopenPort(const PortSettings& settings) {
+  closePort();
+  int port = settings.activePort;
+  uint16_t result = (port < 1 || port > 4) ? kOpenBadPort : openPort(static_cast<uint16_t>(port));
+  Screen& screen = machine_.screen();
+  auto line = [&](std::string text) {
+    screen.write(text);
+    screen.write("\r\n");
+  };
+  switch (result) {
+    case kOpenInstalled:
+      raiseDtr();
+      setBaudRate(settings.baudRate);
+      setLineFormat(settings.parity, settings.stopBits == 2 ? 2 : 1);
+      break;
+    case kOpenBadPort: line("Invalid port number: " + std::to_string(port)); break;
+    case kOpenNoUart: line("No hardware for port " + std::to_string(port)); break;
+    case kOpenAlreadyOpen: line("Driver already installed"); break;
+    default: line("Unexpected com port install error " + std::to_string(result)); break;
+  }
+  return result;
+}
+
+}  // namespace korv
