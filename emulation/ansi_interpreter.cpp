@@ -1,0 +1,246 @@
+#include "emulation/ansi_interpreter.h"
+
+#include <cstdio>
+
+namespace korv {
+
+namespace {
+
+// Moves down and right stop at the whole screen's size, not the window's: with the status line
+// shown, a move that would pass the bottom aims at row 25, which is outside the 24-row window, so
+// the cursor stays where it was. Boards rely on the clamp to the right edge ("ESC[255C").
+constexpr int kBottomRow = 25;
+constexpr int kRightColumn = 80;
+
+constexpr uint8_t kBright = 0x08;
+constexpr uint8_t kBlink = 0x80;
+constexpr uint8_t kNormal = 0x07;  // light grey on black
+
+// ANSI colour numbers (red, green, blue as bits 0, 1, 2) to PC colours (blue, green, red).
+constexpr std::array<uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks)
+    : screen_(screen), hooks_(std::move(hooks)) {}
+
+bool AnsiInterpreter::feedSequence(uint8_t c) {
+  // Music takes every character, and the character still goes through the state machine below
+  // (an ESC inside a music string starts a new sequence as well).
+  bool consumed = collectingMusic_;
+  if (collectingMusic_) collectMusic(c);
+
+  if (c == kEsc) {
+    state_ = State::escape;
+    consumed = true;
+  } else {
+    switch (state_) {
+      case State::text:
+        if (c == kFormFeed) {
+          clearScreen();
+          consumed = true;
+        }
+        break;
+      case State::escape: consumed = onEscape(c) || consumed; break;
+      case State::parameters: consumed = onParameters(c) || consumed; break;
+      case State::number: consumed = onNumber(c) || consumed; break;
+      case State::quoted: consumed = onQuoted(c) || consumed; break;
+    }
+  }
+  idle_ = state_ == State::text && !collectingMusic_;
+  consumed_ = consumed;
+  return consumed;
+}
+
+void AnsiInterpreter::collectMusic(uint8_t c) {
+  if (c == kShiftOut) {
+    collectingMusic_ = false;
+    if (hooks_.playAnsiMusic) hooks_.playAnsiMusic(std::string_view(music_.data(), musicLength_));
+    return;
+  }
+  music_[musicLength_++] = static_cast<char>(c);
+  if (musicLength_ == kMusicLimit) {
+    // Too long to be music: it was text after all.
+    collectingMusic_ = false;
+    musicLength_ = 0;
+    screen_.showText(std::string_view(music_.data(), kMusicLimit));
+  }
+}
+
+bool AnsiInterpreter::onEscape(uint8_t c) {
+  if (c == '[') {
+    parameters_.clear();
+    state_ = State::parameters;
+    return true;
+  }
+  // The ESC is swallowed; the character after it is shown.
+  state_ = State::text;
+  return false;
+}
+
+bool AnsiInterpreter::onParameters(uint8_t c) {
+  if (isDigit(c)) {
+    parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+    state_ = State::number;
+    return true;
+  }
+  switch (c) {
+    case '=':
+    case '?':
+      // Private-mode markers are skipped in front of the first parameter; anywhere else they are
+      // final characters like any other.
+      if (parameters_.count() == 0) return true;
+      break;
+    case ';':
+      parameters_.setCurrent(0);  // an empty parameter is 0
+      parameters_.next();
+      return true;
+    case '"':
+    case '\'':
+      quote_ = c;
+      state_ = State::quoted;
+      return true;
+  }
+  if (!carryOut(c)) return false;  // unknown final: shown, and the parameters stay open
+  state_ = State::text;
+  return true;
+}
+
+bool AnsiInterpreter::onNumber(uint8_t c) {
+  if (isDigit(c)) {
+    parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+    return true;
+  }
+  parameters_.next();
+  state_ = State::parameters;
+  if (c == ';') return true;
+  return onParameters(c);
+}
+
+bool AnsiInterpreter::onQuoted(uint8_t c) {
+  if (c == quote_) {
+    state_ = State::parameters;
+  } else {
+    parameters_.setCurrent(c);
+    parameters_.next();
+  }
+  return true;
+}
+
+bool AnsiInterpreter::carryOut(uint8_t finalChar) {
+  switch (finalChar) {
+    case 'H':
+    case 'f': cursorPosition(); return true;
+    case 'r': cursorPositionSwapped(); return true;
+    case 'A': cursorUp(); return true;
+    case 'B': cursorDown(); return true;
+    case 'C': cursorRight(); return true;
+    case 'D': cursorLeft(); return true;
+    case 'J': eraseDisplay(); return true;
+    case 'K': eraseLine(); return true;
+    case 'm': selectGraphicRendition(); return true;
+    case 'n': deviceStatusReport(); return true;
+    case 's': saveCursor(); return true;
+    case 'u': restoreCursor(); return true;
+    case 'M': startMusic(); return true;
+    default: return false;
+  }
+}
+
+void AnsiInterpreter::cursorPosition() {
+  screen_.moveCursor(parameters_.valueOr(1, 1), parameters_.valueOr(0, 1));
+}
+
+// Column first, row second: the reverse of "H". No scrolling region is set.
+void AnsiInterpreter::cursorPositionSwapped() {
+  screen_.moveCursor(parameters_.valueOr(0, 1), parameters_.valueOr(1, 1));
+}
+
+void AnsiInterpreter::cursorUp() {
+  int n = parameters_.valueOr(0, 1);
+  int row = screen_.cursorRow();
+  screen_.moveCursor(screen_.cursorColumn(), row - n > 0 ? row - n : 1);
+}
+
+void AnsiInterpreter::cursorDown() {
+  int n = parameters_.valueOr(0, 1);
+  int row = screen_.cursorRow();
+  screen_.moveCursor(screen_.cursorColumn(), row + n > kBottomRow ? kBottomRow : row + n);
+}
+
+void AnsiInterpreter::cursorRight() {
+  int n = parameters_.valueOr(0, 1);
+  int column = screen_.cursorColumn();
+  screen_.moveCursor(column + n > kRightColumn ? kRightColumn : column + n, screen_.cursorRow());
+}
+
+void AnsiInterpreter::cursorLeft() {
+  int n = parameters_.valueOr(0, 1);
+  int column = screen_.cursorColumn();
+  screen_.moveCursor(column - n > 0 ? column - n : 1, screen_.cursorRow());
+}
+
+// Only ESC[2J clears; the other forms are taken and do nothing.
+void AnsiInterpreter::eraseDisplay() {
+  if (parameters_.isOnly(2)) clearScreen();
+}
+
+// Any ESC[K with at most one parameter erases to the end of the row, whatever the parameter says.
+void AnsiInterpreter::eraseLine() {
+  if (parameters_.count() < 2) screen_.clearToEndOfLine();
+}
+
+void AnsiInterpreter::selectGraphicRendition() {
+  if (parameters_.count() == 0) return;
+  uint8_t attr = screen_.attribute();
+  for (int i = 0, n = parameters_.kept(); i < n; ++i) {
+    int p = parameters_.at(i);
+    if (p >= 30 && p <= 37) {
+      attr = static_cast<uint8_t>((attr & 0xF8) | kPcColour[p - 30]);
+    } else if (p >= 40 && p <= 47) {
+      attr = static_cast<uint8_t>((attr & 0x8F) | (kPcColour[p - 40] << 4));
+    } else {
+      switch (p) {
+        case 0: attr = kNormal; break;
+        case 1: attr |= kBright; break;
+        case 5:
+        case 6: attr |= kBlink; break;
+        case 7:  // reverse: blink kept, the bright bit lost
+          attr = static_cast<uint8_t>((attr & kBlink) | ((attr >> 4) & 0x07) | ((attr & 0x07) << 4));
+          break;
+        case 8: attr = 0; break;  // concealed: black on black
+        default: break;
+      }
+    }
+  }
+  screen_.setAttribute(attr);
+}
+
+void AnsiInterpreter::deviceStatusReport() {
+  if (!parameters_.isOnly(6)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[%02d;%02dR", screen_.cursorRow(), screen_.cursorColumn());
+  reply_ = text;
+  replyPending_ = true;
+}
+
+void AnsiInterpreter::saveCursor() {
+  if (parameters_.count() != 0) return;
+  savedColumn_ = screen_.cursorColumn();
+  savedRow_ = screen_.cursorRow();
+}
+
+void AnsiInterpreter::restoreCursor() {
+  if (parameters_.count() == 0) screen_.moveCursor(savedColumn_, savedRow_);
+}
+
+void AnsiInterpreter::startMusic() {
+  musicLength_ = 0;
+  collectingMusic_ = true;
+}
+
+void AnsiInterpreter::clearScreen() { screen_.clearWindow(); }
+
+}  // namespace korv

@@ -1,0 +1,121 @@
+#pragma once
+// The ANSI escape interpreter: a state machine fed one received character at a time.
+//
+// It moves the cursor, clears, sets colours, answers the cursor-position query and collects ANSI
+// music, all through an AnsiScreen. It tells the caller whether it consumed the character; a
+// consumed character must not be shown, anything else (plain text, unknown sequences) the caller
+// shows itself. Plain text outside a sequence is not touched: the common path is one test.
+//
+// The state survives between characters and while the caller stops feeding (ANSI switched off):
+// feeding again continues the sequence. Only construction resets it; each program builds one.
+// Malformed input is never reported, and nothing collected can grow past its bound (parameters:
+// AnsiParameters; music text and reply: 255 characters).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "emulation/ansi_parameters.h"
+#include "emulation/ansi_screen.h"
+
+namespace korv {
+
+// What the interpreter hands to other parts of the terminal. Each hook may be empty (nothing done).
+struct AnsiHooks {
+  // An ANSI music string (what came between ESC "[M" and SO) to be played now. The interpreter has
+  // already left music mode when this is called.
+  std::function<void(std::string_view music)> playAnsiMusic;
+};
+
+class AnsiInterpreter {
+ public:
+  enum class State : uint8_t {
+    text,        // plain text
+    escape,      // after ESC
+    parameters,  // after ESC "[", between parameters
+    number,      // inside a number
+    quoted,      // inside a quoted string
+  };
+
+  static constexpr uint8_t kEsc = 27;
+  static constexpr uint8_t kFormFeed = 12;
+  static constexpr uint8_t kShiftOut = 14;  // ends an ANSI music string
+  // A music string this long is not music after all: it is shown as text instead.
+  static constexpr int kMusicLimit = 255;
+
+  explicit AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks = {});
+  AnsiInterpreter(const AnsiInterpreter&) = delete;
+  AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
+
+  // Feeds one character; true when the interpreter consumed it (the caller must not show it).
+  bool ansiFeed(uint8_t c) {
+    if (idle_ && c != kEsc && c != kFormFeed) {
+      consumed_ = false;
+      return false;
+    }
+    return feedSequence(c);
+  }
+
+  // The result of the latest ansiFeed. A caller that did not feed a character (ANSI off) must
+  // count it as not consumed itself.
+  bool ansiConsumed() const { return consumed_; }
+
+  // The answer to a cursor-position query (ESC "[6n"), waiting to be sent by the caller.
+  bool ansiReplyPending() const { return replyPending_; }
+  const std::string& ansiReply() const { return reply_; }
+  void clearAnsiReply() { replyPending_ = false; }
+
+  // Set while an ANSI music string is being collected.
+  bool collectingMusic() const { return collectingMusic_; }
+  State state() const { return state_; }
+  const AnsiParameters& parameters() const { return parameters_; }
+
+  AnsiHooks& hooks() { return hooks_; }
+
+ private:
+  bool feedSequence(uint8_t c);
+  void collectMusic(uint8_t c);
+  bool onEscape(uint8_t c);
+  bool onParameters(uint8_t c);
+  bool onNumber(uint8_t c);
+  bool onQuoted(uint8_t c);
+  bool carryOut(uint8_t finalChar);
+
+  // One handler per final character.
+  void cursorPosition();         // H, f
+  void cursorPositionSwapped();  // r
+  void cursorUp();               // A
+  void cursorDown();             // B
+  void cursorRight();            // C
+  void cursorLeft();             // D
+  void eraseDisplay();           // J
+  void eraseLine();              // K
+  void selectGraphicRendition(); // m
+  void deviceStatusReport();     // n
+  void saveCursor();             // s
+  void restoreCursor();          // u
+  void startMusic();             // M
+  void clearScreen();            // form feed, ESC[2J
+
+  AnsiScreen& screen_;
+  AnsiHooks hooks_;
+
+  State state_ = State::text;
+  bool idle_ = true;  // plain text and no music: nothing to do for ordinary characters
+  bool consumed_ = false;
+  AnsiParameters parameters_;
+  uint8_t quote_ = 0;  // the " or ' that opened the quoted string
+
+  int savedColumn_ = 1, savedRow_ = 1;
+
+  std::string reply_;
+  bool replyPending_ = false;
+
+  bool collectingMusic_ = false;
+  std::array<char, kMusicLimit> music_{};
+  int musicLength_ = 0;
+};
+
+}  // namespace korv

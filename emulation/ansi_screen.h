@@ -1,0 +1,38 @@
+#pragma once
+// What the escape interpreter does to the screen, as a handful of semantic calls.
+//
+// The interpreter decides every move itself (defaults, clamps, the reply) and reaches the screen
+// only through this interface, so its tests can run on a recording fake and the same interpreter
+// can drive any text layer. Positions are counted from 1 and relative to the current text window.
+// The interpreter calls it only while a sequence is being carried out, never for plain text.
+
+#include <cstdint>
+#include <string_view>
+
+namespace korv {
+
+class AnsiScreen {
+ public:
+  virtual ~AnsiScreen() = default;
+
+  // The cursor, relative to the current window, from 1.
+  virtual int cursorColumn() const = 0;
+  virtual int cursorRow() const = 0;
+  // Moves the cursor; a position outside the window is ignored and the cursor stays.
+  virtual void moveCursor(int column, int row) = 0;
+
+  // The current text attribute (foreground bits 0-3, background 4-6, blink 7).
+  virtual uint8_t attribute() const = 0;
+  virtual void setAttribute(uint8_t attribute) = 0;
+
+  // Fills the window with blanks in the current attribute and puts the cursor at (1, 1).
+  virtual void clearWindow() = 0;
+  // Blanks from the cursor to the end of its row in the current attribute; the cursor stays.
+  virtual void clearToEndOfLine() = 0;
+
+  // Writes text through the text layer as received text is written (control characters act):
+  // used for a music string that grew too long to be one.
+  virtual void showText(std::string_view text) = 0;
+};
+
+}  // namespace korv
