@@ -1,0 +1,105 @@
+// The session log file.
+#include "config/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "config/settings.h"
+#include "platform/machine.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kDiskWriteError = 101;
+
+// The DOS error a failed open would have given.
+int dosErrorForOpen(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    default: return 5;  // access denied: permissions, a directory of that name, a read-only disk
+  }
+}
+
+std::string twoColumns(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2u", value);
+  return text;
+}
+
+}  // namespace
+
+std::string connectedMessage(int entry, std::string_view number) {
+  std::string message(kLogConnectedTo);
+  message += std::to_string(entry);
+  message += ". (";
+  message += number;
+  message += ")";
+  return message;
+}
+
+std::string carrierDroppedMessage(uint32_t onlineSeconds) {
+  return std::string(kLogCarrierDropped) + twoColumns(onlineSeconds / 3600) + ":" +
+         twoColumns(onlineSeconds / 60 % 60) + ":" + twoColumns(onlineSeconds % 60);
+}
+
+std::string formatLogLine(const DosDate& date, const DosTime& time, std::string_view message) {
+  std::string line = twoColumns(static_cast<unsigned>(date.month)) + "-" +
+                     twoColumns(static_cast<unsigned>(date.day)) + "  " +
+                     twoColumns(static_cast<unsigned>(time.hour)) + ":" +
+                     twoColumns(static_cast<unsigned>(time.minute)) + "  ";
+  line += message.substr(0, kMaxTextLength);
+  return line;
+}
+
+SessionLog::SessionLog(Machine& machine, const Settings& settings)
+    : machine_(machine), settings_(settings) {}
+
+SessionLog::~SessionLog() { close(); }
+
+void SessionLog::open(std::string_view name) {
+  close();
+  std::string path = machine_.files().resolve(name);
+  // O_APPEND: every line lands at the end, also when the file grew meanwhile.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    machine_.runtimeError(dosErrorForOpen(errno), "log file " + std::string(name));
+  }
+  fd_ = fd;
+  openedName_ = name;
+}
+
+void SessionLog::logEvent(std::string_view message) {
+  if (settings_.logFileName.empty() || fd_ < 0) return;
+  DosDate date;
+  DosTime time;
+  machine_.readWallClock(date, time);
+  std::string line = formatLogLine(date, time, message);
+  line += "\r\n";
+  // One write per line, straight to the system: nothing waits in a buffer of ours when the
+  // program ends by a signal or a crash.
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string name = openedName_;
+      close();  // a report path that logs again must not write to the broken file
+      machine_.runtimeError(kDiskWriteError, "log file " + name);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void SessionLog::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace korv
