@@ -1,0 +1,6 @@
+#include "fastpack/korvfast.h"
+#include "platform/host_machine.h"
+
+int main(int argc, char** argv) {
+  return korv::hostMain(argc, argv, [](korv::Machine& machine) { return korv::fastpack::KorvFast(machine).run(); });
+}

@@ -1,0 +1,1 @@
+{{{{{{{{{{{{{{{{{{{{ABCDEFGHIJKLmenu{{{{{x{{{{{{{{{{{{{{{{{{{{MNOPQRSTUVWXtwo
