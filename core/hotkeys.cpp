@@ -1,0 +1,267 @@
+#include "core/hotkeys.h"
+
+#include <array>
+
+#include "core/character_maps.h"
+#include "core/terminal.h"
+
+namespace korv {
+
+namespace {
+constexpr uint8_t kBackspace = 8, kReturn = 13;
+// Control characters up to this one get no rainbow colour code.
+constexpr uint8_t kLastControl = 25;
+constexpr std::array<const char*, 6> kRainbowCodes = {"[fr]", "[fy]", "[fg]", "[fc]", "[fb]", "[fm]"};
+// A Backspace after a four-character colour code: the remote echoes each of the four as three
+// characters (back, blank, back).
+constexpr int kRainbowBackspaces = 4;
+constexpr int kRainbowEchoes = 12;
+// How long to wait for each echoed character before giving up on the echo (about two seconds).
+constexpr int kEchoWaitTicks = 36;
+constexpr int kHangUpTicks = 18;
+constexpr int kRandomBytes = 50;
+}  // namespace
+
+void Hotkeys::keyboardStep() {
+  t_.helpers.resetTicks();
+  Key key = t_.helpers.readKey();
+  if (key.ch != 0) {
+    ordinaryKey(key.ch);
+  } else {
+    extendedKey(key.scan);
+  }
+}
+
+void Hotkeys::ordinaryKey(uint8_t c) {
+  TerminalState& state = t_.state;
+  if (state.rainbowOn && c == kBackspace) c = rainbowBackspace();
+  if (state.rainbowOn && c > kLastControl) sendRainbowCode();
+  if (state.writeAsciiOn) c = writeAsciiMap(c);
+  if (state.chatMode) {
+    chatKey(c);
+  } else {
+    t_.serial.sendChar(c);
+  }
+}
+
+// The remote has shown the colour code that went before the character being erased: erase the
+// code too, and swallow the echo of that, so the screen shows only the erasure of the character.
+uint8_t Hotkeys::rainbowBackspace() {
+  SerialDriver& serial = t_.serial;
+  for (int i = 0; i < kRainbowBackspaces; ++i) serial.sendChar(kBackspace);
+  uint8_t last = kBackspace;
+  for (int i = 0; i < kRainbowEchoes; ++i) {
+    t_.helpers.resetTicks();
+    uint8_t echoed = 0;
+    while ((echoed = serial.receiveChar()) == 0 && t_.state.tickCount <= kEchoWaitTicks) t_.machine.idle();
+    // No echo (a remote that does not echo): the typed Backspace stands, as the twelfth echo would.
+    if (echoed == 0) return kBackspace;
+    last = echoed;
+  }
+  return last;
+}
+
+void Hotkeys::sendRainbowCode() {
+  TerminalState& state = t_.state;
+  t_.serial.sendString(kRainbowCodes[static_cast<size_t>(state.rainbowIndex - 1)]);
+  state.rainbowIndex = state.rainbowIndex % 6 + 1;
+}
+
+void Hotkeys::chatKey(uint8_t c) {
+  std::string& line = t_.state.chatLine;
+  if (c == kBackspace) {
+    if (!line.empty()) line.pop_back();
+    return;
+  }
+  if (line.size() < kChatLineLimit) {
+    line.push_back(static_cast<char>(c));
+  } else {
+    t_.helpers.beep();
+  }
+  if (c == kReturn) {
+    t_.serial.sendString(line);
+    line.clear();
+  }
+}
+
+void Hotkeys::extendedKey(uint8_t code) {
+  TerminalState& state = t_.state;
+  Settings& settings = t_.settings;
+  ScreenHelpers& helpers = t_.helpers;
+  if (code >= scan::kF1 && code <= scan::kF9) {
+    t_.exitProgram(code - scan::kF1 + 1);
+    return;
+  }
+  if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) {
+    if (hooks.runMacro) hooks.runMacro(code - scan::kAlt1 + 1);
+    return;
+  }
+  auto sendArrow = [this](char letter) {
+    if (!t_.settings.ansiOn) return;
+    const char sequence[] = {27, '[', letter, 0};
+    t_.serial.sendString(sequence);
+  };
+  auto toggleWithMessage = [&helpers](bool& flag, const char* on, const char* off) {
+    flag = !flag;
+    helpers.statusMessage(flag ? on : off);
+  };
+  switch (code) {
+    case scan::kF10: run(hooks.menu); break;
+    case scan::kHome: run(hooks.help); break;
+    case scan::kEnd: run(hooks.scrollbackViewer); break;
+    case scan::kPgUp: run(hooks.uploadMenu); break;
+    case scan::kPgDn: run(hooks.downloadMenu); break;
+    case scan::kIns: run(hooks.asciiUpload); break;
+    case scan::kUp: sendArrow('A'); break;
+    case scan::kDown: sendArrow('B'); break;
+    case scan::kRight: sendArrow('C'); break;
+    case scan::kLeft: sendArrow('D'); break;
+    case scan::kCtrlEnd: t_.serial.sendBreak(); break;
+    case scan::kCtrlPgDn: askDirectory("Temporary download directory: ", settings.downloadDir, false); break;
+    case scan::kCtrlPgUp: askDirectory("Temporary upload directory: ", settings.uploadDir, true); break;
+    case scan::kAltF1: toggleWithMessage(settings.fastScreensOn, "FastMenu Enabled", "FastMenu Disabled"); break;
+    case scan::kAltF1 + 1: state.decodeAsciiOn = !state.decodeAsciiOn; break;
+    case scan::kAltF1 + 2: state.writeAsciiOn = !state.writeAsciiOn; break;
+    case scan::kAltF1 + 3: settings.autoUpload = !settings.autoUpload; break;
+    case scan::kAltF1 + 4: state.quietMode = !state.quietMode; break;
+    case scan::kAltF1 + 5: statusBarToggle(); break;
+    case scan::kAltF1 + 6: state.rainbowOn = !state.rainbowOn; break;
+    case scan::kAltF1 + 7:
+      state.musicOn = !state.musicOn;
+      if (hooks.tune) hooks.tune(state.musicOn);
+      helpers.statusMessage(state.musicOn ? "Music ON" : "Music OFF");
+      break;
+    case scan::kAltF1 + 8: state.quoteReverseOn = !state.quoteReverseOn; break;
+    case scan::kAltF1 + 9: run(hooks.toggleCapture); break;
+    case scan::kAltEquals: doorwayMode(); break;
+    case scan::kAltMinus:
+      state.chatkillOn = !state.chatkillOn;
+      t_.status.statusRefresh();
+      break;
+    default:
+      break;
+  }
+  if (code == scan::altLetter('A')) {
+    toggleWithMessage(settings.translateOn, "Translate Table Enabled", "Translate Table Disabled");
+  } else if (code == scan::altLetter('B')) {
+    state.wordCaptureOn = !state.wordCaptureOn;
+  } else if (code == scan::altLetter('C')) {
+    t_.screen.clearWindow();
+  } else if (code == scan::altLetter('D')) {
+    run(hooks.dialingDirectory);
+  } else if (code == scan::altLetter('E')) {
+    run(hooks.editor);
+  } else if (code == scan::altLetter('F')) {
+    run(hooks.runScriptFile);
+  } else if (code == scan::altLetter('G')) {
+    run(hooks.emulationToggles);
+  } else if (code == scan::altLetter('H')) {
+    hangUp();
+  } else if (code == scan::altLetter('K')) {
+    initializeModem();
+  } else if (code == scan::altLetter('L')) {
+    run(hooks.screenDump);
+  } else if (code == scan::altLetter('M')) {
+    state.bottomLineReserved = true;
+  } else if (code == scan::altLetter('N')) {
+    sendRandomBytes();
+  } else if (code == scan::altLetter('O')) {
+    state.chatMode = !state.chatMode;
+  } else if (code == scan::altLetter('P')) {
+    run(hooks.printFile);
+  } else if (code == scan::altLetter('Q')) {
+    run(hooks.mailReader);
+  } else if (code == scan::altLetter('R')) {
+    run(hooks.dosShell);
+  } else if (code == scan::altLetter('S')) {
+    run(hooks.setup);
+  } else if (code == scan::altLetter('T')) {
+    settings.scriptsOn = !settings.scriptsOn;
+    t_.status.statusRefresh();
+  } else if (code == scan::altLetter('V')) {
+    run(hooks.viewFile);
+  } else if (code == scan::altLetter('W')) {
+    toggleGlobalScan();
+  } else if (code == scan::altLetter('X')) {
+    state.exitRequested = true;
+  } else if (code == scan::altLetter('Z')) {
+    t_.serial.flushReceive();
+  }
+}
+
+void Hotkeys::statusBarToggle() {
+  TerminalState& state = t_.state;
+  state.statusBarOn = !state.statusBarOn;
+  // Switching it on is left to the next status refresh, which draws the line and gives the
+  // terminal rows 2 to 25 back.
+  if (state.statusBarOn) return;
+  Screen& screen = t_.screen;
+  int column = screen.whereX();
+  screen.setWindow(1, 1, kScreenColumns, kScreenRows);
+  screen.gotoXY(1, 1);
+  screen.clearToEndOfRow();
+  screen.gotoXY(column, kScreenRows);
+}
+
+void Hotkeys::askDirectory(const char* question, std::string& directory, bool addBackslash) {
+  t_.helpers.statusPrompt(question, directory, true);
+  if (addBackslash && !directory.empty() && directory.back() != '\\') directory.push_back('\\');
+}
+
+void Hotkeys::hangUp() {
+  t_.serial.dropDtr();
+  t_.helpers.statusMessage("<<<DISCONNECTING>>>");
+  t_.helpers.waitTicks(kHangUpTicks, false);
+  t_.serial.raiseDtr();
+  t_.helpers.resetTicks();
+}
+
+void Hotkeys::initializeModem() {
+  if (t_.serial.carrierDetected()) {
+    t_.helpers.statusMessage("Carrier present! Continue (Y/N)?");
+    Key key = t_.helpers.readKey();
+    if (key.ch == 'Y' || key.ch == 'y') sendModemInit();
+    return;
+  }
+  t_.helpers.statusMessage("Initializing modem with " + t_.settings.modemInit);
+  sendModemInit();
+}
+
+void Hotkeys::sendModemInit() {
+  t_.serial.sendString(t_.settings.modemInit);
+  t_.serial.sendChar(kReturn);
+}
+
+void Hotkeys::sendRandomBytes() {
+  Random& random = t_.machine.random();
+  random.seed(static_cast<uint32_t>(60 * t_.machine.timer().timeOfDay().hundredths));
+  for (int i = 0; i < kRandomBytes; ++i) t_.serial.sendChar(static_cast<uint8_t>(random.next(256)));
+}
+
+void Hotkeys::toggleGlobalScan() {
+  GlobalScanState& scan = t_.state.scan;
+  if (!scan.running) {
+    globalScanStep();
+    return;
+  }
+  scan.running = false;
+  scan.tens = '0';
+}
+
+void Hotkeys::globalScanStep() {
+  GlobalScanState& scan = t_.state.scan;
+  scan.running = true;
+  if (++scan.tens > '9') {
+    // The last group (channels 00 to 09) still goes out; the scan ends after it.
+    scan.tens = '0';
+    scan.running = false;
+  }
+  Keyboard& keyboard = t_.machine.keyboard();
+  for (char units = '0'; units <= '9'; ++units) {
+    if (keyboard.keyPressed()) break;
+    t_.serial.sendString(std::string("=cc ") + scan.tens + units + "\r");
+    t_.serial.sendString("'\r");
+  }
+}
+
+}  // namespace korv

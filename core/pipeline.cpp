@@ -1,0 +1,124 @@
+#include "core/pipeline.h"
+
+#include "core/character_maps.h"
+#include "core/terminal.h"
+
+namespace korv {
+
+namespace {
+constexpr uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13;
+constexpr uint8_t kCtrlV = 22, kCtrlY = 25, kEsc = 27;
+// More repeated characters than this in one second look like a flood meant to break a chat.
+constexpr uint32_t kChatkillRepeats = 8;
+constexpr int kChatkillToneHz = 1000;
+}  // namespace
+
+void Pipeline::processReceived(uint8_t c) {
+  Settings& settings = t_.settings;
+  TerminalState& state = t_.state;
+  Screen& screen = t_.screen;
+
+  bool ansiConsumed = false;
+  if (settings.ansiOn && t_.ansi.ansiFeed(c)) {
+    ansiConsumed = true;
+    c = 0;
+  }
+  if (state.decodeAsciiOn && c > 127) c = decodeAsciiMap(c);
+  if (settings.fastScreensOn && hooks.matchFastScreens) hooks.matchFastScreens(c);
+  if (state.scan.running) ++state.scan.quietCount;
+
+  ColourCodes& codes = t_.colourCodes;
+  if (codes.collecting()) c = codes.collect(c);
+  if (c == '[' && settings.fcolorOn && !ansiConsumed) codes.start();
+
+  if (state.captureOn) captureCharacter(c, ansiConsumed);
+  if (hooks.storeScrollbackLine &&
+      (c == kLineFeed || (screen.whereX() == kScreenColumns && c != kReturn && c != kEsc && !ansiConsumed)))
+    hooks.storeScrollbackLine();
+
+  if (state.chatkill.release) releaseChatkill(c);
+  if (c == state.chatkill.lastReceived) ++state.chatkill.repeatCount;
+  state.chatkill.lastReceived = c;
+
+  bool shown = false;
+  if (settings.avatarOn) {
+    if (c == kCtrlY) {
+      if (hooks.avatarRepeat) hooks.avatarRepeat();
+      c = 0;
+    } else if (c == kFormFeed) {
+      avatarFormFeed();
+      c = 0;
+    }
+  }
+  if (hooks.zmodemDetect) hooks.zmodemDetect(c);
+  if (c == kLineFeed) t_.helpers.mouseHide();
+  if (settings.avatarOn) c = avatarStep(c, shown);
+
+  if (settings.ansiOn && t_.ansi.ansiReplyPending()) {
+    t_.serial.sendString(t_.ansi.ansiReply());
+    t_.ansi.clearAnsiReply();
+  }
+
+  if (c == kBell) {
+    c = 0;
+    if (!state.quietMode) t_.helpers.beep();
+  } else if (!codes.collecting() && c != 0) {
+    if (!shown) screen.write(c);
+  } else if (c == ']') {
+    codes.finish();
+  }
+
+  if (c == kLineFeed) t_.helpers.mouseShow();
+  if (hooks.feedWordMatcher) hooks.feedWordMatcher(c);
+  if (state.chatkillOn && (c == 'x' || c == 'X')) state.chatkill.release = true;
+  t_.status.statusRefresh();
+  if (state.chatkillOn && state.chatkill.repeatCount > kChatkillRepeats) chatkillFlood();
+}
+
+void Pipeline::captureCharacter(uint8_t c, bool ansiConsumed) {
+  if (c == 0 || ansiConsumed || t_.colourCodes.collecting()) return;
+  if (c == kEsc && t_.settings.ansiOn) return;
+  if (c == kCtrlV && t_.settings.avatarOn) return;
+  t_.capture.write(c);
+}
+
+void Pipeline::releaseChatkill(uint8_t c) {
+  TerminalState& state = t_.state;
+  if (c == kReturn) {
+    t_.helpers.statusMessage("CHATKILL disabled.");
+    state.chatkillOn = false;
+  }
+  state.chatkill.release = false;
+}
+
+void Pipeline::avatarFormFeed() {
+  t_.screen.clearWindow();
+  t_.colourCodes.setColours(11, 0);
+}
+
+uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {
+  Screen& screen = t_.screen;
+  if (c == kCtrlV) {
+    if (hooks.avatarCommand) hooks.avatarCommand();
+    return 0;
+  }
+  if (c == kTab && screen.whereX() != kScreenColumns) {
+    // The next multiple of eight: columns 1-7 go to 8, 8-15 to 16, up to 80.
+    screen.gotoXY((screen.whereX() / 8 + 1) * 8, screen.whereY());
+    return 0;
+  }
+  if (c != 0 && hooks.avatarInsert && hooks.avatarInsert(c)) shown = true;
+  return c;
+}
+
+void Pipeline::chatkillFlood() {
+  TerminalState& state = t_.state;
+  t_.serial.sendString("\rx\r");
+  Speaker& speaker = t_.machine.speaker();
+  speaker.sound(kChatkillToneHz);
+  t_.helpers.statusMessage("Possible CHATKILL sequences found, exiting chat.");
+  state.chatkillOn = false;
+  speaker.noSound();
+}
+
+}  // namespace korv

@@ -1,0 +1,69 @@
+// Start-up: the order in which the terminal's parts come up, and the command line.
+#include <cstring>
+
+#include "core/command_line.h"
+#include "core/terminal.h"
+
+namespace korv {
+
+void Terminal::startUp() {
+  // The mouse driver is asked once when the modules start; later resets only repeat its answer.
+  (void)helpers.mouseReset();
+
+  scrollback.reset(new (std::nothrow) uint8_t[kScrollbackBytes]);
+  if (!scrollback) machine.runtimeError(kOutOfMemoryExitCode, "not enough memory for the scrollback buffer");
+
+  machine.setShutdownHandler([this] { shutdown(); });
+  tick_.install();
+
+  screen.textBackground(0);
+  helpers.setVideoMode(3);
+  std::memset(scrollback.get(), 0, kScrollbackBytes);
+  screen.setWindow(1, 2, kScreenColumns, kScreenRows);
+
+  if (helpers.mouseReset()) {
+    state.mousePresent = true;
+    (void)helpers.mouseReset();
+    helpers.mouseShow();
+  }
+
+  scanCommandLine();
+
+  SettingsLoadHooks loadHooks{startupHooks.loadMusic, startupHooks.loadFastScreens};
+  loadSettings(machine, settings, activePort, log, loadHooks);
+  logEvent(kLogStarted);
+  reopenPort();
+  if (!serial.carrierDetected()) {
+    serial.sendString(settings.modemInit);
+    serial.sendChar('\r');
+  }
+  state.exitRequested = false;
+  screen.clearWindow();
+}
+
+void Terminal::scanCommandLine() {
+  CommandLine options = korv::scanCommandLine(machine.arguments());
+  // Options act as they are met, and the ones that end the program are the last met, so the
+  // flags gathered before them stand either way.
+  if (options.quietMode) state.quietMode = true;
+  if (options.logFileName) settings.logFileName = *options.logFileName;
+  switch (options.action) {
+    case CommandLineAction::setup:
+      if (startupHooks.runSetup) startupHooks.runSetup();
+      machine.halt(0);
+    case CommandLineAction::help:
+      showHelp();
+      machine.halt(0);
+    case CommandLineAction::run:
+      break;
+  }
+}
+
+void Terminal::showHelp() {
+  for (std::string_view line : commandLineHelp()) {
+    screen.write(line);
+    screen.write("\r\n");
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,35 @@
+#pragma once
+// The top screen row: indicators, port settings, online time and the time of day, drawn once a
+// second; the carrier watch that logs calls coming and going; the bottom-line reservation; and the
+// small clock of the setup screens.
+//
+// statusRefresh runs after every received character, so the path that draws nothing is a few
+// tests of cached values: the time of day is the one the timer keeps, and carrier is read only
+// while a call is being timed.
+
+#include <cstdint>
+
+namespace korv {
+
+class Terminal;
+
+class StatusLine {
+ public:
+  explicit StatusLine(Terminal& terminal) : t_(terminal) {}
+
+  void statusRefresh();
+  // The clock at column 68, row 2 of the current window, for screens that wait for input.
+  void menuClock();
+
+ private:
+  void drawChatLine();
+  void drawOnceASecond(int second);
+  void drawIndicators();
+  void noticeCarrier();
+  void logCarrierLoss();
+  uint32_t onlineTicks();
+
+  Terminal& t_;
+};
+
+}  // namespace korv

@@ -1,0 +1,98 @@
+#include "core/terminal.h"
+
+#include <cstring>
+#include <new>
+
+namespace korv {
+
+Terminal::Terminal(Machine& m)
+    : machine(m),
+      screen(m.screen()),
+      serial(m),
+      ansiScreen(m.screen()),
+      ansi(ansiScreen),
+      log(m, settings),
+      capture(m),
+      helpers(m, state, settings),
+      status(*this),
+      blanker(*this),
+      colourCodes(*this),
+      pipeline(*this),
+      hotkeys(*this),
+      tick_(m.bus(), state),
+      startAttribute_(m.screen().textAttr()) {}
+
+Terminal::~Terminal() = default;
+
+int Terminal::run() {
+  startUp();
+  mainLoop();
+  exitProgram(0);
+  return 0;
+}
+
+void Terminal::mainLoop() {
+  while (!state.exitRequested) {
+    if (mainLoopPass()) {
+      // Input and the serial line are serviced by the receive path itself while data flows; a
+      // poll now and then keeps keys and the screen moving.
+      if ((++busyPasses_ & 63) == 0) machine.poll();
+    } else if (machine.inputEnded()) {
+      // Nothing more can ever be typed (standard input ended): leave as Alt-X would.
+      state.exitRequested = true;
+    } else {
+      machine.idle();
+    }
+  }
+}
+
+bool Terminal::mainLoopPass() {
+  bool worked = false;
+  if (machine.keyboard().waiting() > 0) {
+    hotkeys.keyboardStep();
+    worked = true;
+  }
+  blanker.blankerCheck();
+  uint8_t c = serial.receiveChar();
+  if (state.mousePresent) {
+    int buttons = 0, x = 0, y = 0;
+    helpers.mouseRead(buttons, x, y);
+    if (buttons != 0 && startupHooks.mouseQuote) startupHooks.mouseQuote();
+  }
+  status.statusRefresh();
+  if (c != 0) {
+    pipeline.processReceived(c);
+    worked = true;
+  }
+  return worked;
+}
+
+void Terminal::exitProgram(int code) {
+  screen.setTextAttr(startAttribute_);
+  logEvent(kLogExited);
+  screen.textBackground(0);
+  screen.setWindow(1, 1, kScreenColumns, kScreenRows);
+  log.close();
+  if (code > 0) machine.halt(code);
+}
+
+void Terminal::shutdown() {
+  if (state.musicOn && startupHooks.stopTune) startupHooks.stopTune();
+  tick_.remove();
+  serial.closePort();
+  if (state.captureOn) capture.close();
+  // Lines already reached the operating system as they were logged; closing here covers the ends
+  // that never pass through exitProgram (a signal, a run-time error).
+  log.close();
+}
+
+void Terminal::reopenPort() {
+  PortSettings port;
+  port.activePort = activePort;
+  port.baudRate = settings.baudRate;
+  port.parity = static_cast<int>(settings.parity);
+  port.stopBits = settings.stopBits == StopBits::Two ? 2 : 1;
+  (void)serial.reopenPort(port);
+}
+
+}  // namespace korv

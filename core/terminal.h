@@ -1,0 +1,97 @@
+#pragma once
+// The terminal program: one object on a Machine& that owns the run-time state, the settings, the
+// serial driver, the escape interpreter, the session log and the parts of the main loop.
+//
+// run() is the whole program: start-up (the fixed order in which the subsystems come up), the main
+// loop until Alt-X, and the way out through exitProgram and the shutdown handler. The parts are
+// members so that the features of the terminal reach one another through this object, and every
+// test starts from a fresh one on the simulated machine.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "config/session_log.h"
+#include "config/settings.h"
+#include "core/blanker.h"
+#include "core/capture_file.h"
+#include "core/colour_codes.h"
+#include "core/hotkeys.h"
+#include "core/pipeline.h"
+#include "core/screen_helpers.h"
+#include "core/status_line.h"
+#include "core/terminal_state.h"
+#include "core/tick_handler.h"
+#include "emulation/ansi_interpreter.h"
+#include "emulation/ansi_text_screen.h"
+#include "platform/machine.h"
+#include "serial/serial_driver.h"
+
+namespace korv {
+
+// 400 rows of 80 character/attribute pairs.
+constexpr size_t kScrollbackBytes = 64000;
+// The run-time error of a heap that cannot hold the scrollback.
+constexpr int kOutOfMemoryExitCode = 203;
+
+// Features of other subsystems that start up with the terminal; each may be empty.
+struct StartupHooks {
+  std::function<void()> runSetup;          // option /M: the setup menus
+  std::function<void()> loadMusic;         // MUSIC.DAT
+  std::function<void()> loadFastScreens;   // FASTSCN.DAT
+  std::function<void()> stopTune;          // the background tune, at shutdown while musicOn
+  std::function<void()> mouseQuote;        // a mouse button pressed in the terminal
+};
+
+class Terminal {
+ public:
+  explicit Terminal(Machine& machine);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // The whole program; returns the exit code (codes other than 0 leave through Machine::halt).
+  int run();
+
+  // Start-up up to the first pass of the main loop. Options /M and /? end the program here.
+  void startUp();
+  void mainLoop();
+  // One pass of the main loop; false when it found nothing to do.
+  bool mainLoopPass();
+  // Code 0 returns after its work; 1 to 9 end the program with that code.
+  void exitProgram(int code);
+
+  // Closes and opens the port with `activePort` and the settings' rate and format.
+  void reopenPort();
+  void logEvent(std::string_view message) { log.logEvent(message); }
+
+  Machine& machine;
+  Screen& screen;
+  TerminalState state;
+  Settings settings;
+  uint16_t activePort = 1;
+  SerialDriver serial;
+  AnsiTextScreen ansiScreen;
+  AnsiInterpreter ansi;
+  SessionLog log;
+  CaptureFile capture;
+  std::unique_ptr<uint8_t[]> scrollback;
+  ScreenHelpers helpers;
+  StatusLine status;
+  Blanker blanker;
+  ColourCodes colourCodes;
+  Pipeline pipeline;
+  Hotkeys hotkeys;
+  StartupHooks startupHooks;
+
+ private:
+  void shutdown();
+  void scanCommandLine();
+  void showHelp();
+
+  TickHandler tick_;
+  uint8_t startAttribute_;
+  uint32_t busyPasses_ = 0;
+};
+
+}  // namespace korv
