@@ -1,0 +1,121 @@
+// The host renderer: only changed cells are written, colours as SGR, the cursor placed.
+#include <gtest/gtest.h>
+
+#include "platform/host_renderer.h"
+
+namespace korv {
+namespace {
+
+struct Screenful {
+  VideoMemory video{};
+  Screenful() {
+    for (int i = 0; i < kVideoBytes; i += 2) {
+      video[i] = ' ';
+      video[i + 1] = 0x07;
+    }
+  }
+  void put(int column, int row, uint8_t c, uint8_t attr) {
+    int i = ((row - 1) * kScreenColumns + column - 1) * 2;
+    video[i] = c;
+    video[i + 1] = attr;
+  }
+  Frame frame(bool cursor = false, int column = 1, int row = 1) const { return Frame{&video, column, row, cursor}; }
+};
+
+std::string renderOnce(HostRenderer& r, const Frame& f) {
+  std::string out;
+  r.render(f, out);
+  return out;
+}
+
+TEST(HostRenderer, FirstFrameIsWholeThenOnlyChanges) {
+  HostRenderer r;
+  Screenful s;
+  std::string first = renderOnce(r, s.frame());
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(first.find("\x1b[0;37;40m"), std::string::npos);  // explicit colours, not the terminal's
+  EXPECT_EQ(renderOnce(r, s.frame()), "");                     // nothing changed, nothing written
+
+  s.put(10, 5, 'A', 0x07);
+  EXPECT_EQ(renderOnce(r, s.frame()), "\x1b[5;10HA");
+  // The next cell along needs no cursor move; a cell a long way off does.
+  s.put(11, 5, 'B', 0x07);
+  s.put(70, 20, 'C', 0x07);
+  EXPECT_EQ(renderOnce(r, s.frame()), "B\x1b[20;70HC");
+}
+
+TEST(HostRenderer, ColoursAndBlinkAsSgr) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;  // from light grey on black
+  } cases[] = {
+      {0x1E, "\x1b[93;44m"},     // yellow on blue
+      {0x04, "\x1b[31m"},        // red (PC 4 is the terminal's 1)
+      {0x0C, "\x1b[91m"},        // light red
+      {0x17, "\x1b[44m"},        // only the background changes
+      {0x87, "\x1b[5m"},         // blink
+      {0xCF, "\x1b[97;41;5m"},   // white on red, blinking
+      {0x70, "\x1b[30;47m"},     // reverse
+  };
+  for (const Case& c : cases) {
+    HostRenderer r;
+    Screenful s;
+    renderOnce(r, s.frame());
+    s.put(1, 1, 'x', c.attr);
+    EXPECT_EQ(renderOnce(r, s.frame()), std::string("\x1b[H") + c.sgr + "x") << int(c.attr);
+    s.put(1, 1, 'x', 0x07);
+    std::string back = renderOnce(r, s.frame());
+    EXPECT_EQ(back.find("\x1b[H\x1b["), 0u);
+    if (c.attr & 0x80) {
+      EXPECT_NE(back.find("25"), std::string::npos) << "blink not switched off";
+    }
+  }
+  HostRenderer console(true);  // the Linux console: bright is bold
+  Screenful s;
+  renderOnce(console, s.frame());
+  s.put(1, 1, 'x', 0x0F);
+  EXPECT_EQ(renderOnce(console, s.frame()), "\x1b[H\x1b[1mx");
+  s.put(1, 1, 'x', 0x02);
+  EXPECT_EQ(renderOnce(console, s.frame()), "\x1b[H\x1b[22;32mx");
+}
+
+TEST(HostRenderer, GlyphsCursorAndSize) {
+  HostRenderer r;
+  Screenful s;
+  renderOnce(r, s.frame());
+  s.put(1, 2, 0x01, 0x07);
+  s.put(2, 2, 0xC4, 0x07);
+  s.put(3, 2, 0x00, 0x07);
+  EXPECT_EQ(renderOnce(r, s.frame()), "\x1b[2H☺─ ");
+  // The cursor: placed and shown, then hidden.
+  EXPECT_EQ(renderOnce(r, s.frame(true, 5, 3)), "\x1b[3;5H\x1b[?25h");
+  EXPECT_EQ(renderOnce(r, s.frame(true, 5, 3)), "");
+  EXPECT_EQ(renderOnce(r, s.frame(false)), "\x1b[?25l");
+
+  // Too small a terminal gets a notice once, and a full repaint when it is big enough again.
+  r.setTerminalSize(70, 20);
+  std::string notice = renderOnce(r, s.frame());
+  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+  EXPECT_NE(notice.find("70 x 20"), std::string::npos);
+  EXPECT_EQ(renderOnce(r, s.frame()), "");
+  r.setTerminalSize(100, 40);
+  std::string repaint = renderOnce(r, s.frame());
+  EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(repaint.find("☺─"), std::string::npos);
+}
+
+TEST(HostRenderer, LeavingAndPlainText) {
+  Screenful s;
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 0);
+  s.put(1, 3, 'T', 0x07);
+  s.put(5, 3, 0xB0, 0x07);
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 3);
+  EXPECT_EQ(HostRenderer::leaveSequence(s.video), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[3;1H\r\n");
+  EXPECT_EQ(screenAsText(s.video), "\n\nT   ░\n");
+  s.put(1, 10, ' ', 0x17);  // a blue bar counts as used for the terminal, not for text
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 10);
+  EXPECT_EQ(screenAsText(s.video), "\n\nT   ░\n");
+}
+
+}  // namespace
+}  // namespace korv
