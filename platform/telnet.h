@@ -1,0 +1,52 @@
+#pragma once
+// The telnet side of a modem call, on libtelnet: negotiation (BINARY both ways, SGA both ways, the
+// remote's ECHO, terminal type "ANSI", window size 80x24; everything else refused), IAC doubling
+// on the way out and undoubling on the way in, and the carriage-return rule of the telnet
+// standard for what the terminal sends.
+//
+// No I/O inside: bytes from the socket go into receive(), the decoded data comes out through
+// `data`, and what must be written to the socket comes out through `toNetwork`. Option storms are
+// answered by libtelnet's loop-safe negotiation; an over-long subnegotiation is dropped by
+// libtelnet (its buffers are bounded) and the session goes on.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace korv {
+
+class TelnetSession {
+ public:
+  using Sink = std::function<void(const uint8_t* bytes, size_t size)>;
+  TelnetSession(Sink data, Sink toNetwork);
+  ~TelnetSession();
+  TelnetSession(const TelnetSession&) = delete;
+  TelnetSession& operator=(const TelnetSession&) = delete;
+
+  // Sends our opening offers (call once the connection is up).
+  void start();
+  // Bytes from the network.
+  void receive(const uint8_t* bytes, size_t size);
+  // Bytes from the terminal. In binary mode they go as they are (IAC doubled); otherwise a
+  // carriage return goes as CR NUL.
+  void send(const uint8_t* bytes, size_t size);
+
+  bool binaryOut() const { return binaryOut_; }
+  bool binaryIn() const { return binaryIn_; }
+  bool remoteEcho() const { return remoteEcho_; }
+
+ private:
+  static void onEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void event(telnet_event_t* event);
+  void emitData(const uint8_t* bytes, size_t size);
+
+  Sink data_, toNetwork_;
+  telnet_t* telnet_ = nullptr;
+  bool binaryOut_ = false, binaryIn_ = false, remoteEcho_ = false;
+  bool lastInWasCr_ = false;  // for dropping the NUL of a received CR NUL
+};
+
+}  // namespace korv
