@@ -2,8 +2,10 @@
 #include "config/session_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -17,9 +19,16 @@ namespace {
 constexpr int kDiskWriteError = 101;
 
 // The DOS error a failed open would have given.
-int dosErrorForOpen(int error) {
+int dosErrorForOpen(int error, const std::string& path) {
   switch (error) {
-    case ENOENT: return 2;
+    case ENOENT: {
+      // Only a missing directory makes a create fail this way; DOS called that a missing path.
+      auto slash = path.rfind('/');
+      struct stat info;
+      bool parentThere = slash == std::string::npos ||
+                         ::stat(path.substr(0, std::max<size_t>(slash, 1)).c_str(), &info) == 0;
+      return parentThere ? 2 : 3;
+    }
     case ENOTDIR: return 3;
     case EMFILE:
     case ENFILE: return 4;
@@ -69,7 +78,7 @@ void SessionLog::open(std::string_view name) {
   // O_APPEND: every line lands at the end, also when the file grew meanwhile.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    machine_.runtimeError(dosErrorForOpen(errno), "log file " + std::string(name));
+    machine_.runtimeError(dosErrorForOpen(errno, path), "log file " + std::string(name));
   }
   fd_ = fd;
   openedName_ = name;
