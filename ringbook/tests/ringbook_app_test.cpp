@@ -28,11 +28,21 @@ std::vector<std::string> sampleLines() {
   };
   set(1, {"The Night Owl BBS", "555-1234", "", "0", "0"});
   set(2, {"Dragon's Lair", "555-9876", "DRAGON.SCR", "2", "9600"});
-  set(3, {"Pirate Bbs", "555-4444", "", "bbs", "2400"});
+  set(3, {"Pirate Bbs", "555-4444", "", "3", "2400"});
   set(5, {"Fifth Board", "555-5555", "FIVE.SCR", "", "0"});
   set(12, {"Twelve", "555-0012", "TWELVE.SCR", "1", "19200"});
   set(300, {"Last", "555-0300", "", "4", "300"});
   return lines;
+}
+
+// Equal files, or where the first difference is (whole 3000-byte files make unreadable failures).
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at byte " << at << ": \""
+                                       << actual.substr(at, 20) << "\" instead of \"" << expected.substr(at, 20) << "\"";
 }
 
 class RingbookTest : public ::testing::Test {
@@ -62,7 +72,7 @@ TEST_F(RingbookTest, StoredNumberChangesOnlyThatLine) {
   ASSERT_EQ(run({"12", "555-1234"}), 0);
   std::vector<std::string> expected = sampleLines();
   expected[5 * 12 - 4] = "555-1234";
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(expected));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(expected)));
 
   // A number holding a blank arrives cut at it, as DOS split the command line.
   ASSERT_EQ(run({"1", "555 9999"}), 0);
@@ -74,7 +84,7 @@ TEST_F(RingbookTest, TooLongANumberOpensTheEditorForThatEntry) {
   ASSERT_EQ(run({"7", "1234567890123456"}, "X"), 0);
   EXPECT_EQ(row(3), "Name    <A>:");
   EXPECT_EQ(row(16), "Choose One -->");
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(sampleLines()));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
 }
 
 TEST_F(RingbookTest, FourCharactersOrANonDigitGetTheHelpHint) {
@@ -101,13 +111,13 @@ TEST_F(RingbookTest, QuittingTheEditorRewritesTheDirectory) {
   writeSample();
   ASSERT_EQ(run({}, "0\r"), 0);
   EXPECT_EQ(row(1), "Number to Edit (1-300) (0 to quit): 0");
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(sampleLines()));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
 
   // The rewrite is real: a file of other line ends comes back as 1500 CR LF lines.
   dir.write("DIALING.DIR", "Only\nTwo lines");
   ASSERT_EQ(run({}, "301\r"), 0);
   std::string written = dir.read("DIALING.DIR");
-  EXPECT_EQ(written.substr(0, 16), "Only\r\nTwo lines\r\n");
+  EXPECT_EQ(written.substr(0, 17), "Only\r\nTwo lines\r\n");
   EXPECT_EQ(written.size(), 3000u + 13);
 }
 
@@ -194,7 +204,7 @@ TEST_F(RingbookTest, EditorLoopGoesBackToTheQuestion) {
 
 TEST_F(RingbookTest, CreateMakesAnEmptyDirectory) {
   ASSERT_EQ(run({"/f"}), 0);
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(std::vector<std::string>(1500)));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(std::vector<std::string>(1500))));
 }
 
 TEST_F(RingbookTest, CreateOverAnExistingDirectoryAsksFirst) {
@@ -203,14 +213,16 @@ TEST_F(RingbookTest, CreateOverAnExistingDirectoryAsksFirst) {
   EXPECT_EQ(row(1), "DIALING.DIR already exists, it WILL BE ERASED!");
   EXPECT_EQ(row(2), "You should only continue if it is corrupt.");
   EXPECT_EQ(row(4), "Continue (Y/[N])?");
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(sampleLines()));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
 
   ASSERT_EQ(run({"/F"}, "y"), 0);
   EXPECT_EQ(dir.read("DIALING.DIR").size(), 3000u);
 }
 
 TEST_F(RingbookTest, SearchReport) {
-  writeSample();
+  std::vector<std::string> lines = sampleLines();
+  lines[13] = "BBS";  // the fourth line of entry 3, as another editor may have written it
+  dir.write("DIALING.DIR", joinLines(lines));
   ASSERT_EQ(run({"/S"}, "bbs\r "), 0);
   EXPECT_EQ(row(1), "Program will search all fields, case insensitive.");
   EXPECT_EQ(row(2), "Text to search for: bbs_________________________");
@@ -218,7 +230,7 @@ TEST_F(RingbookTest, SearchReport) {
   EXPECT_EQ(row(4), "Text found at entry 3: Name");
   EXPECT_EQ(row(5), "Text found at entry 3: Com Port");
   EXPECT_EQ(row(6), "End of search! Press any key to continue...");
-  EXPECT_EQ(dir.read("DIALING.DIR"), joinLines(sampleLines()));
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(lines)));
 
   ASSERT_EQ(run({"/s"}, "\r"), 0);  // an empty text ends at once
   EXPECT_EQ(row(3), "");
