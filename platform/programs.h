@@ -1,0 +1,90 @@
+#pragma once
+// Starting child programs the DOS way: a program name and one command-line text, the DOS error of
+// the start (0 started, 2 file not found, 5 access denied, 8 not enough memory) and the child's
+// exit code.
+//
+// A name is resolved in this order:
+//   1. a file of that name (any case) in the current directory, run as a host program;
+//   2. the program map: the suite's own programs (KORVCFG.EXE, RINGBOOK.EXE, KORVQWK.EXE, ... are
+//      the binaries beside the running one), the outside programs mapped to their Linux
+//      counterparts (PKUNZIP.EXE to unzip, PKZIP.EXE to zip, SCRIBER.EXE to the user's editor, DSZ.COM
+//      to lrzsz), COMSPEC to the user's shell; the machine configuration can add or replace entries
+//      ("program.NAME = host command line", the DOS command line appended);
+//   3. otherwise DOS error 2.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korv {
+
+class MachineConfig;
+
+struct ProgramResult {
+  int dosError = 0;  // 0 when the program ran
+  int exitCode = 0;  // the child's exit code (when dosError is 0)
+};
+
+// A child whose standard input and output carry a serial port's line (file-transfer programs).
+// The serial layer implements it; the machine pumps it while the child runs.
+class ChildLine {
+ public:
+  virtual ~ChildLine() = default;
+  // Bytes the child wrote: to be sent on the line.
+  virtual void fromChild(const uint8_t* data, size_t size) = 0;
+  // Bytes received from the line for the child; returns how many were copied.
+  virtual size_t toChild(uint8_t* data, size_t capacity) = 0;
+  // How many bytes the line can take from the child now. The machine reads no more than that
+  // from the child, so a slow line holds a fast sender back instead of buffering a whole file.
+  virtual size_t fromChildRoom() const { return SIZE_MAX; }
+};
+
+struct RunOptions {
+  ChildLine* line = nullptr;  // when set, the child's stdin/stdout carry this line
+};
+
+// What to start on the host for a DOS program name and command line.
+struct HostCommand {
+  std::vector<std::string> argv;  // argv[0] is the host program (a path, or a name looked up in PATH)
+  std::string directory;          // where it runs; empty for the machine's current directory
+};
+
+// Splits a DOS command line into words (blanks separate; double quotes group).
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
+// The program map. `selfDirectory` is where the suite's binaries are; `environment` gives variables.
+class ProgramMap {
+ public:
+  ProgramMap(const MachineConfig& config, std::string selfDirectory,
+             std::function<std::string(const std::string&)> environment);
+
+  // How DOS file names on a command line become host paths (the machine's file resolver). Without
+  // it, names are passed on as they stand.
+  struct Paths {
+    std::function<std::string(std::string_view)> resolve;                // a DOS name to a host path
+    std::function<std::vector<std::string>(std::string_view)> expand;  // a wildcard mask to host paths
+  };
+  void setPaths(Paths paths) { paths_ = std::move(paths); }
+  // The host command for a DOS program name, or nothing when the map has no entry for it.
+  std::optional<HostCommand> translate(std::string_view dosName, std::string_view commandLine) const;
+  // True when the map can start this name on this machine (its host program is present).
+  bool available(std::string_view dosName) const;
+
+ private:
+  const MachineConfig& config_;
+  std::string selfDirectory_;
+  std::function<std::string(const std::string&)> environment_;
+  Paths paths_;
+
+  std::string hostPath(std::string_view dosName) const;
+  std::optional<HostCommand> builtIn(const std::string& name, std::string_view commandLine) const;
+};
+
+// Finds a program in PATH (or checks a path); empty when it is not there or not executable.
+std::string findExecutable(std::string_view name);
+
+}  // namespace korv

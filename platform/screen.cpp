@@ -1,0 +1,129 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korv {
+
+Screen::Screen() {
+  for (int i = 0; i < kVideoBytes; i += 2) {
+    video_[i] = ' ';
+    video_[i + 1] = 0x07;
+  }
+}
+
+std::string Screen::rowText(int row, int first, int last) const {
+  std::string text;
+  if (row < 1 || row > kScreenRows) return text;
+  first = std::max(first, 1);
+  last = std::min(last, kScreenColumns);
+  for (int column = first; column <= last; ++column) text.push_back(static_cast<char>(charAt(column, row)));
+  return text;
+}
+
+void Screen::setWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right || top > bottom) return;
+  window_ = TextWindow{left, top, right, bottom};
+  cursorColumn_ = left;
+  cursorRow_ = top;
+  ++generation_;
+}
+
+void Screen::gotoXY(int x, int y) {
+  int column = window_.left + x - 1;
+  int row = window_.top + y - 1;
+  if (x < 1 || y < 1 || column > window_.right || row > window_.bottom) return;
+  cursorColumn_ = column;
+  cursorRow_ = row;
+  ++generation_;
+}
+
+void Screen::textColor(int color) {
+  // Colours of 16 and more carry the blink bit, as the console's colour constants do.
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | (color & 0x0F) | ((color & 0xF0) ? kBlinkBit : 0));
+}
+
+void Screen::textBackground(int color) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
+}
+
+void Screen::writeGlyph(uint8_t c) {
+  int i = cellIndex(cursorColumn_, cursorRow_);
+  video_[i] = c;
+  video_[i + 1] = attr_;
+  ++generation_;
+  if (cursorColumn_ < window_.right) {
+    ++cursorColumn_;
+    return;
+  }
+  // Past the window's right edge: wrap to the next row, scrolling at the bottom.
+  cursorColumn_ = window_.left;
+  lineFeed();
+}
+
+void Screen::lineFeed() {
+  if (cursorRow_ < window_.bottom) {
+    ++cursorRow_;
+  } else {
+    scrollRegion(window_.top, window_.bottom, 1);
+  }
+  ++generation_;
+}
+
+void Screen::scrollRegion(int top, int bottom, int lines) {
+  int left = window_.left, right = window_.right;
+  int height = bottom - top + 1;
+  int width = (right - left + 1) * 2;
+  if (lines > 0) {
+    lines = std::min(lines, height);
+    if (onRowScrolledOff && top == 1 && left == 1 && right == kScreenColumns) {
+      for (int r = 0; r < lines; ++r) onRowScrolledOff(&video_[cellIndex(1, top + r)]);
+    }
+    for (int row = top; row <= bottom - lines; ++row)
+      std::memmove(&video_[cellIndex(left, row)], &video_[cellIndex(left, row + lines)], width);
+    for (int row = bottom - lines + 1; row <= bottom; ++row) {
+      for (int column = left; column <= right; ++column) {
+        video_[cellIndex(column, row)] = ' ';
+        video_[cellIndex(column, row) + 1] = attr_;
+      }
+    }
+  } else if (lines < 0) {
+    lines = std::min(-lines, height);
+    for (int row = bottom; row >= top + lines; --row)
+      std::memmove(&video_[cellIndex(left, row)], &video_[cellIndex(left, row - lines)], width);
+    for (int row = top; row < top + lines; ++row) {
+      for (int column = left; column <= right; ++column) {
+        video_[cellIndex(column, row)] = ' ';
+        video_[cellIndex(column, row) + 1] = attr_;
+      }
+    }
+  }
+  ++generation_;
+}
+
+void Screen::clearWindow() {
+  for (int row = window_.top; row <= window_.bottom; ++row) {
+    for (int column = window_.left; column <= window_.right; ++column) {
+      video_[cellIndex(column, row)] = ' ';
+      video_[cellIndex(column, row) + 1] = attr_;
+    }
+  }
+  cursorColumn_ = window_.left;
+  cursorRow_ = window_.top;
+  ++generation_;
+}
+
+void Screen::clearToEndOfRow() {
+  for (int column = cursorColumn_; column <= window_.right; ++column) {
+    video_[cellIndex(column, cursorRow_)] = ' ';
+    video_[cellIndex(column, cursorRow_) + 1] = attr_;
+  }
+  ++generation_;
+}
+
+void Screen::scrollUp(int lines) { scrollRegion(window_.top, window_.bottom, lines); }
+void Screen::scrollDown(int lines) { scrollRegion(window_.top, window_.bottom, -lines); }
+void Screen::insertLine() { scrollRegion(cursorRow_, window_.bottom, -1); }
+void Screen::deleteLine() { scrollRegion(cursorRow_, window_.bottom, 1); }
+
+}  // namespace korv

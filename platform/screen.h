@@ -1,0 +1,138 @@
+#pragma once
+// The 80x25 colour text screen: video memory and the text layer the programs write through.
+//
+// Video memory is the 4000 bytes of the PC's colour text screen (segment B800h): for each of the
+// 2000 cells from the top left, the character byte then the attribute byte. The text layer keeps a
+// current window, a cursor relative to that window (counted from 1), and the current text
+// attribute, and writes characters with the control-character behaviour of the PC's console:
+// bell sounds, backspace moves left (not past column 1, nothing erased), carriage return goes to
+// column 1, line feed goes down a row (scrolling at the window's bottom); every other byte is a
+// glyph. A cursor move outside the window is ignored.
+//
+// The screen knows nothing of the user's terminal: the host renders video memory when the
+// program waits, the simulated machine lets tests read it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr int kVideoBytes = kScreenColumns * kScreenRows * 2;  // 4000
+
+using VideoMemory = std::array<uint8_t, kVideoBytes>;
+
+// Attribute bits: foreground 0-3 (bit 3 bright), background 4-6, blink 7.
+constexpr uint8_t kBlinkBit = 0x80;
+
+struct TextWindow {
+  int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // screen coordinates from 1
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // Direct access to the 4000 bytes (screen memory at B800h).
+  VideoMemory& video() { return video_; }
+  const VideoMemory& video() const { return video_; }
+  uint8_t charAt(int column, int row) const { return video_[cellIndex(column, row)]; }  // screen coords from 1
+  uint8_t attrAt(int column, int row) const { return video_[cellIndex(column, row) + 1]; }
+  // The text of screen row `row` (from 1), columns first..last, one byte a cell.
+  std::string rowText(int row, int first = 1, int last = kScreenColumns) const;
+
+  // Window: screen coordinates from 1. An invalid window is ignored (as the PC's console does).
+  void setWindow(int left, int top, int right, int bottom);
+  const TextWindow& window() const { return window_; }
+
+  // Cursor, relative to the window, from 1.
+  int whereX() const { return cursorColumn_ - window_.left + 1; }
+  int whereY() const { return cursorRow_ - window_.top + 1; }
+  void gotoXY(int x, int y);  // ignored when outside the window
+  // Absolute cursor (screen coordinates from 1), for the renderer and for helpers that need it.
+  int cursorColumn() const { return cursorColumn_; }
+  int cursorRow() const { return cursorRow_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; ++generation_; }
+
+  // Attribute.
+  uint8_t textAttr() const { return attr_; }
+  void setTextAttr(uint8_t attr) { attr_ = attr; }
+  // Foreground 0-15; values of 16 and more also set the blink bit (as the PC's console does).
+  void textColor(int color);
+  // Background 0-7: only the low three bits are taken; foreground and blink are kept.
+  void textBackground(int color);
+
+  // Writing through the text layer.
+  void write(uint8_t c);
+  void write(std::string_view text) {
+    for (char c : text) write(static_cast<uint8_t>(c));
+  }
+  // Puts a glyph at the cursor and moves on, without the control-character meanings.
+  void writeGlyph(uint8_t c);
+  void clearWindow();  // fills the window with blanks in the current attribute, cursor to 1,1
+  void clearToEndOfRow();
+  void scrollUp(int lines = 1);    // inside the window, blank rows in the current attribute
+  void scrollDown(int lines = 1);
+  void insertLine();  // at the cursor row, rows below move down
+  void deleteLine();
+
+  // Hooks that the machine wires up.
+  // Bell (7) written through the text layer.
+  std::function<void()> onBell;
+  // A row leaving the top of the whole screen by scrolling (the pipeline mode writes it out).
+  std::function<void(const uint8_t* cells)> onRowScrolledOff;
+
+  // Bumped on every change; the renderer compares it to skip unchanged frames cheaply.
+  uint64_t generation() const { return generation_; }
+  void touch() { ++generation_; }
+
+ private:
+  static int cellIndex(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+  void lineFeed();
+  void scrollRegion(int top, int bottom, int lines);
+
+  VideoMemory video_{};
+  TextWindow window_{};
+  int cursorColumn_ = 1, cursorRow_ = 1;
+  bool cursorVisible_ = true;
+  uint8_t attr_ = 0x07;
+  uint64_t generation_ = 0;
+};
+
+// Fast path of the text layer: a printable glyph inside the window, no wrap, no scroll.
+inline void Screen::write(uint8_t c) {
+  if (c > 13 || (c != 7 && c != 8 && c != 10 && c != 13)) {
+    if (cursorColumn_ < window_.right) {
+      int i = cellIndex(cursorColumn_, cursorRow_);
+      video_[i] = c;
+      video_[i + 1] = attr_;
+      ++cursorColumn_;
+      ++generation_;
+      return;
+    }
+    writeGlyph(c);
+    return;
+  }
+  switch (c) {
+    case 7:
+      if (onBell) onBell();
+      break;
+    case 8:
+      if (cursorColumn_ > window_.left) --cursorColumn_;
+      break;
+    case 10:
+      lineFeed();
+      break;
+    case 13:
+      cursorColumn_ = window_.left;
+      break;
+  }
+  ++generation_;
+}
+
+}  // namespace korv
