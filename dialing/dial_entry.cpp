@@ -18,10 +18,7 @@ const std::string& DialEntry::field(DialField f) const {
 }
 
 DialEntry startEntry() {
-  DialEntry entry;
-  entry.comPort = "0";
-  entry.baud = "0";
-  return entry;
+  return DialEntry{{}, {}, {}, std::string(1, '0'), std::string(1, '0')};
 }
 
 Directory startDirectory() {

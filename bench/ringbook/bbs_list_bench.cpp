@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "platform/sim_machine.h"
 #include "ringbook/ringbook_app.h"
 
@@ -39,7 +41,10 @@ struct GeneratedList {
     std::fclose(out);
   }
 
-  std::string grepCommand() const { return "grep -c -E '[0-9][-0-9]{7}' '" + path + "' > /dev/null"; }
+  // The count goes to a file: with its output on /dev/null grep stops at the first match.
+  std::string grepCommand() const {
+    return "grep -c -E '[0-9][-0-9]{7}' '" + path + "' > '" + dir.file("count.txt") + "'";
+  }
 };
 
 GeneratedList& list() {
@@ -62,9 +67,13 @@ void runImport(const std::string& dir) {
 void BM_GrepCount(benchmark::State& state) {
   GeneratedList& l = list();
   for (auto _ : state) {
-    double s = secondsOf([&] {
-      if (std::system(l.grepCommand().c_str()) < 0) state.SkipWithError("grep did not run");
-    });
+    int status = -1;
+    double s = secondsOf([&] { status = std::system(l.grepCommand().c_str()); });
+    // grep answers 0 (lines found) or 1 (none); anything else means it did not scan the file.
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+      state.SkipWithError(("grep failed: " + l.grepCommand()).c_str());
+      break;
+    }
     state.SetIterationTime(s);
     l.grepSeconds = s;
   }
