@@ -1,0 +1,395 @@
+#include "platform/host_machine.h"
+
+#include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "platform/host_pipeline.h"
+#include "platform/host_printer.h"
+#include "platform/host_process.h"
+#include "platform/host_signals.h"
+#include "platform/host_terminal.h"
+#include "platform/serial_ports.h"
+
+namespace korv {
+namespace {
+
+// While the program is busy (a stream of received text), the screen is shown this often.
+constexpr uint64_t kBusyPresentMicros = 30000;
+// The terminal bell rings at most this often: a tune's notes are not a row of bells.
+constexpr uint64_t kBellIntervalMicros = 100000;
+
+uint64_t monotonicMicros() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+std::string processDirectory() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer)) return buffer;
+  return "/";
+}
+
+std::string directoryOfProgram(const char* argv0) {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string path;
+  if (n > 0) {
+    path.assign(buffer, static_cast<size_t>(n));
+  } else if (argv0 && ::realpath(argv0, buffer)) {
+    path = buffer;
+  }
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool readable(const pollfd& fd) { return fd.fd >= 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
+
+std::string hostVariable(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+}  // namespace
+
+HostMachine::HostMachine(int argc, char** argv, HostIo io)
+    : Machine(MachineConfig::load(processDirectory()), processDirectory()) {
+  startMicros_ = monotonicMicros();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  setArguments(std::move(args));
+  selfDirectory_ = directoryOfProgram(argc > 0 ? argv[0] : nullptr);
+
+  signals_ = std::make_unique<HostSignals>();
+  bool onTerminal = ::isatty(io.inFd) && ::isatty(io.outFd);
+  if (onTerminal) {
+    const char* term = std::getenv("TERM");
+    terminal_ = std::make_unique<HostTerminal>(io.inFd, io.outFd, term && std::string_view(term) == "linux");
+  } else {
+    pipeline_ = std::make_unique<HostPipeline>(io.inFd, io.outFd);
+    screen().onRowScrolledOff = [this](const uint8_t* cells) { pipeline_->rowScrolledOff(cells); };
+  }
+  mouse().setAvailable(onTerminal && config().flag("mouse", true));
+  speaker().onStart = [this](int) { beep(); };
+  screen().onBell = [this] { beep(); };
+  printer_ = std::make_unique<HostPrinter>(config(), files());
+
+  programs_ = std::make_unique<ProgramMap>(config(), selfDirectory_,
+                                           [this](const std::string& name) { return environment(name); });
+  ProgramMap::Paths paths;
+  paths.resolve = [this](std::string_view name) { return files().resolve(name); };
+  paths.expand = [this](std::string_view mask) {
+    std::string where = files().resolve(mask);
+    size_t slash = where.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : where.substr(0, slash);
+    std::vector<std::string> matches;
+    for (const DirEntry& entry : files().find(mask)) matches.push_back(directory + "/" + entry.name);
+    if (matches.empty()) matches.push_back(where);  // the program says what is missing
+    return matches;
+  };
+  programs_->setPaths(std::move(paths));
+
+  installSerialPorts(*this);
+}
+
+HostMachine::~HostMachine() { finish(); }
+
+void HostMachine::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (terminal_) terminal_->finish(screen());
+  if (pipeline_) pipeline_->finish(screen().video());
+  printer_->flush();
+}
+
+uint64_t HostMachine::nowMicros() const { return monotonicMicros() - startMicros_; }
+
+void HostMachine::readWallClock(DosDate& date, DosTime& time) const {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm local{};
+  time_t seconds = ts.tv_sec;
+  ::localtime_r(&seconds, &local);
+  date = DosDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+  time = DosTime{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10000000)};
+}
+
+std::string HostMachine::environment(const std::string& name) const {
+  if (name == "COMSPEC") return hostVariable("COMSPEC", "C:\\COMMAND.COM");
+  if (name == "PROMPT") return hostVariable("PROMPT", "$p$g");
+  const char* value = std::getenv(name.c_str());
+  return value ? value : "";
+}
+
+Printer& HostMachine::printer() { return *printer_; }
+
+bool HostMachine::inputEnded() const {
+  if (terminal_) return terminal_->inputClosed() && terminal_->decoderDeadline() == UINT64_MAX;
+  return pipeline_->ended();
+}
+
+void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<EventSource*>& sources) {
+  std::vector<pollfd> fds;
+  fds.reserve(3 + sources.size());
+  fds.push_back(pollfd{signals_->fd(), POLLIN, 0});
+  int input = -1;
+  if (!childRunning_) {
+    if (terminal_) {
+      if (!terminal_->inputClosed()) input = terminal_->inputFd();
+    } else if (keyboard().waiting() == 0) {
+      input = pipeline_->inputFd();
+    }
+  }
+  fds.push_back(pollfd{input, POLLIN, 0});
+  fds.push_back(pollfd{childRunning_ && childEvents_ ? childFd_ : -1, childEvents_, 0});
+  for (EventSource* source : sources) fds.push_back(pollfd{source->waitFd(), source->waitEvents(), 0});
+
+  if (terminal_ && !childRunning_) deadlineMicros = std::min(deadlineMicros, terminal_->decoderDeadline());
+  timespec timeout{};
+  timespec* timeoutPointer = nullptr;
+  if (deadlineMicros != UINT64_MAX) {
+    uint64_t now = nowMicros();
+    uint64_t wait = deadlineMicros > now ? deadlineMicros - now : 0;
+    timeout.tv_sec = static_cast<time_t>(wait / 1000000);
+    timeout.tv_nsec = static_cast<long>(wait % 1000000) * 1000;
+    timeoutPointer = &timeout;
+  }
+  int n = ::ppoll(fds.data(), fds.size(), timeoutPointer, nullptr);
+  ready_.clear();
+  signalReady_ = inputReady_ = false;
+  if (n <= 0) return;
+  signalReady_ = readable(fds[0]);
+  inputReady_ = readable(fds[1]);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (fds[3 + i].fd >= 0 && fds[3 + i].revents != 0) ready_.push_back(sources[i]);
+  }
+}
+
+void HostMachine::waitUntil(uint64_t deadlineMicros, const std::vector<EventSource*>& sources) {
+  if (!childRunning_) {
+    if (int sig = signals_->terminationRequested()) halt(128 + sig);
+  }
+  waitForEvents(deadlineMicros, sources);
+  freshWait_ = true;
+}
+
+bool HostMachine::sourceReady(const EventSource* source) const {
+  if (readyValid_) return std::find(ready_.begin(), ready_.end(), source) != ready_.end();
+  // A service step from poll(), not after a wait: look at this source's descriptor now.
+  int fd = source->waitFd();
+  if (fd < 0) return false;
+  pollfd one{fd, source->waitEvents(), 0};
+  return ::poll(&one, 1, 0) > 0 && one.revents != 0;
+}
+
+void HostMachine::handleSignals() {
+  SignalEvents events = signals_->drain();
+  if (!terminal_) return;
+  if (events.resized) terminal_->resized();
+  if (events.continued && !childRunning_) terminal_->resume();
+}
+
+void HostMachine::pumpInput() {
+  bool fresh = freshWait_;
+  freshWait_ = false;
+  readyValid_ = fresh;
+  if (!fresh) {
+    static const std::vector<EventSource*> kNoSources;
+    waitForEvents(nowMicros(), kNoSources);  // a look without waiting
+  }
+  if (signalReady_) handleSignals();
+  if (!childRunning_) {
+    if (int sig = signals_->terminationRequested()) halt(128 + sig);
+  }
+  if (childRunning_) return;  // the terminal and standard input are the child's
+  deliverInput(nowMicros());
+  inputReady_ = signalReady_ = false;
+}
+
+void HostMachine::deliverInput(uint64_t now) {
+  if (pipeline_) {
+    if (inputReady_) pipeline_->readInput();
+    if (keyboard().waiting() == 0) {
+      if (std::optional<Key> key = pipeline_->nextKey()) keyboard().push(*key);
+    }
+    return;
+  }
+  if (inputReady_) terminal_->readInput(now);
+  terminal_->expire(now);
+  for (const InputEvent& event : terminal_->takeInput()) {
+    if (event.kind == InputEvent::Kind::Key) {
+      keyboard().push(event.key);
+      continue;
+    }
+    const MouseReport& report = event.mouse;
+    if (report.code & 64) continue;  // the wheel: the PC's mouse had none
+    int button = report.code & 3;
+    int bit = button == 0 ? 1 : button == 2 ? 2 : button == 1 ? 4 : 0;
+    if (report.release) {
+      mouseState_.buttons &= ~bit;
+    } else if (button == 3) {
+      if (!(report.code & 32)) mouseState_.buttons = 0;  // the old protocol's release
+    } else if (!(report.code & 32)) {
+      mouseState_.buttons |= bit;
+    }
+    mouseState_.x = std::clamp(report.column, 0, kScreenColumns - 1) * 8;
+    mouseState_.y = std::clamp(report.row, 0, kScreenRows - 1) * 8;
+    mouse().update(mouseState_);
+  }
+}
+
+void HostMachine::present(bool waiting) {
+  if (!terminal_ || childRunning_ || finished_) return;
+  uint64_t now = nowMicros();
+  if (!waiting && now - lastPresent_ < kBusyPresentMicros) return;
+  lastPresent_ = now;
+  terminal_->present(screen(), mouse().present());
+}
+
+void HostMachine::beep() {
+  if (!terminal_ || childRunning_) return;
+  uint64_t now = nowMicros();
+  if (bellSounded_ && now - lastBell_ < kBellIntervalMicros) return;
+  bellSounded_ = true;
+  lastBell_ = now;
+  terminal_->bell();
+}
+
+ProgramResult HostMachine::launch(std::string_view dosName, std::string_view commandLine,
+                                  const RunOptions& options) {
+  // The DOS rule first: a program file of that name in the current directory.
+  HostCommand command;
+  std::string path = files().resolve(dosName);
+  struct stat st{};
+  if (!dosName.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::access(path.c_str(), X_OK) != 0) return ProgramResult{5, 0};
+    command.argv.push_back(path);
+    for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
+  } else {
+    std::optional<HostCommand> mapped = programs_->translate(dosName, commandLine);
+    if (!mapped) return ProgramResult{2, 0};
+    command = std::move(*mapped);
+  }
+  std::string directory = command.directory.empty() ? files().currentHostDirectory() : command.directory;
+  return runChild(command, directory, options);
+}
+
+ProgramResult HostMachine::runChild(const HostCommand& command, const std::string& directory,
+                                    const RunOptions& options) {
+  EnvironmentChanges environmentChanges{{"COMSPEC", environment("COMSPEC")}, {"PROMPT", environment("PROMPT")}};
+  if (terminal_) terminal_->suspend(screen());
+  signals_->ignoreKeyboardSignals(true);
+  childRunning_ = true;
+  lineEnded_ = false;
+  toChild_.clear();
+  // Whatever way this ends (a halt included), the terminal comes back to us; the child (declared
+  // after, so ended first) does not outlive the wait.
+  struct Restore {
+    HostMachine& machine;
+    ~Restore() {
+      machine.childRunning_ = false;
+      machine.childFd_ = -1;
+      machine.childEvents_ = 0;
+      machine.toChild_.clear();
+      machine.signals_->ignoreKeyboardSignals(false);
+      if (machine.terminal_) machine.terminal_->resume();
+    }
+  } restore{*this};
+  HostChild child;
+  int error = child.start(command, directory, environmentChanges, options.line != nullptr);
+  if (error != 0) return ProgramResult{error, 0};
+  while (!child.finished()) {
+    if (int sig = signals_->terminationRequested()) {
+      child.terminate();
+      child.wait();
+      halt(128 + sig);
+    }
+    if (options.line && !lineEnded_) {
+      childFd_ = child.lineFd();
+      childEvents_ = static_cast<short>((options.line->fromChildRoom() > 0 ? POLLIN : 0) |
+                                        (toChild_.empty() ? 0 : POLLOUT));
+    } else {
+      childFd_ = -1;
+      childEvents_ = 0;
+    }
+    idle();  // ticks, the line's backend and the child's socket go on; SIGCHLD wakes it
+    if (options.line) pumpLine(child, *options.line, false);
+  }
+  if (options.line) pumpLine(child, *options.line, true);
+  return ProgramResult{0, child.exitCode()};
+}
+
+void HostMachine::pumpLine(HostChild& child, ChildLine& line, bool final) {
+  int fd = child.lineFd();
+  if (fd < 0) return;
+  uint8_t buffer[4096];
+  while (!lineEnded_) {
+    size_t room = final ? sizeof buffer : std::min(sizeof buffer, line.fromChildRoom());
+    if (room == 0) break;
+    ssize_t n = ::read(fd, buffer, room);
+    if (n > 0) {
+      line.fromChild(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) lineEnded_ = true;
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  if (final) return;
+  while (true) {
+    if (toChild_.empty()) {
+      size_t n = line.toChild(buffer, sizeof buffer);
+      if (n == 0) break;
+      toChild_.assign(reinterpret_cast<const char*>(buffer), n);
+    }
+    ssize_t n = ::send(fd, toChild_.data(), toChild_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    toChild_.erase(0, static_cast<size_t>(n));
+  }
+}
+
+void HostMachine::reportFatal(const std::string& text) {
+  if (terminal_) terminal_->finish(screen());
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = ::write(2, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int hostMain(int argc, char** argv, const std::function<int(Machine&)>& program) {
+  HostMachine machine(argc, argv);
+  int code = 0;
+  auto endAfter = [&machine](const std::string& report, int exitCode) {
+    machine.reportFatal(report);
+    try {
+      machine.runShutdownHandler();
+    } catch (const ProgramHalt&) {
+    }
+    return exitCode;
+  };
+  try {
+    code = runGuarded(machine, [&] { return program(machine); });
+  } catch (const std::bad_alloc&) {
+    code = endAfter("Not enough memory\n", 203);
+  } catch (const std::exception& e) {
+    code = endAfter(std::string("Internal error: ") + e.what() + "\n", 255);
+  }
+  machine.finish();
+  return code;
+}
+
+}  // namespace korv
