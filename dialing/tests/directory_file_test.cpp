@@ -52,3 +52,33 @@ TEST(DirectoryFile, FoundWhateverTheCaseOfItsName) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+// A write that cannot finish ends the program with a report and leaves what was there alone.
+// (A non-empty directory in the file's place makes the final rename fail, even for root.)
+TEST(DirectoryFile, AFailedWriteIsReportedAndLeavesWhatWasThere) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("DIALING.DIR"));
+  dir.write("DIALING.DIR/keep", "kept");
+  SimMachine machine(dir.path());
+  Directory d;
+  d[0].name = "New Board";
+  int code = runGuarded(machine, [&] {
+    writeDirectory(machine, d);
+    return 0;
+  });
+  EXPECT_EQ(code, 101);
+  EXPECT_NE(machine.fatalReports().find("DIALING.DIR"), std::string::npos);
+  EXPECT_EQ(dir.read("DIALING.DIR/keep"), "kept");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);  // no half-written file left beside it
+}
+
+}  // namespace
+}  // namespace korv
