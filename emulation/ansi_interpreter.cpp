@@ -1,6 +1,8 @@
 #include "emulation/ansi_interpreter.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 namespace korv {
 
@@ -8,7 +10,7 @@ namespace {
 
 // Moves down and right stop at the whole screen's size, not the window's: with the status line
 // shown, a move that would pass the bottom aims at row 25, which is outside the 24-row window, so
-// the cursor stays where it was. Boards rely on the clamp to the right edge ("ESC[255C").
+// the cursor stays where it was.
 constexpr int kBottomRow = 25;
 constexpr int kRightColumn = 80;
 
@@ -19,39 +21,37 @@ constexpr uint8_t kNormal = 0x07;  // light grey on black
 // ANSI colour numbers (red, green, blue as bits 0, 1, 2) to PC colours (blue, green, red).
 constexpr std::array<uint8_t, 8> kPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+// What each "m" value does to the attribute, as the bits kept and the bits then set, so that the
+// loop over the parameters does not branch per value. Values without a meaning change nothing;
+// 7 (reverse) is the one that moves bits and is done apart.
+struct Rendition {
+  uint8_t keep = 0xFF, set = 0;
+};
+constexpr int kReverse = 7;
+constexpr std::array<Rendition, 256> kRendition = [] {
+  std::array<Rendition, 256> table{};
+  table[0] = {0, kNormal};
+  table[1] = {0xFF, kBright};
+  table[5] = table[6] = {0xFF, kBlink};
+  table[8] = {0, 0};  // concealed: black on black
+  for (int i = 0; i < 8; ++i) {
+    table[30 + i] = {0xF8, kPcColour[i]};                               // bright, background kept
+    table[40 + i] = {0x8F, static_cast<uint8_t>(kPcColour[i] << 4)};  // blink, foreground kept
+  }
+  return table;
+}();
+
+bool isDigit(uint8_t c) { return static_cast<unsigned>(c - '0') < 10; }
 
 }  // namespace
 
 AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks)
     : screen_(screen), hooks_(std::move(hooks)) {}
 
-bool AnsiInterpreter::feedSequence(uint8_t c) {
-  // Music takes every character, and the character still goes through the state machine below
-  // (an ESC inside a music string starts a new sequence as well).
-  bool consumed = collectingMusic_;
-  if (collectingMusic_) collectMusic(c);
-
-  if (c == kEsc) {
-    state_ = State::escape;
-    consumed = true;
-  } else {
-    switch (state_) {
-      case State::text:
-        if (c == kFormFeed) {
-          clearScreen();
-          consumed = true;
-        }
-        break;
-      case State::escape: consumed = onEscape(c) || consumed; break;
-      case State::parameters: consumed = onParameters(c) || consumed; break;
-      case State::number: consumed = onNumber(c) || consumed; break;
-      case State::quoted: consumed = onQuoted(c) || consumed; break;
-    }
-  }
-  idle_ = state_ == State::text && !collectingMusic_;
-  consumed_ = consumed;
-  return consumed;
+inline bool AnsiInterpreter::onText(uint8_t c) {
+  if (c != kFormFeed) return false;
+  clearScreen();
+  return true;
 }
 
 void AnsiInterpreter::collectMusic(uint8_t c) {
@@ -69,7 +69,7 @@ void AnsiInterpreter::collectMusic(uint8_t c) {
   }
 }
 
-bool AnsiInterpreter::onEscape(uint8_t c) {
+inline bool AnsiInterpreter::onEscape(uint8_t c) {
   if (c == '[') {
     parameters_.clear();
     state_ = State::parameters;
@@ -80,7 +80,7 @@ bool AnsiInterpreter::onEscape(uint8_t c) {
   return false;
 }
 
-bool AnsiInterpreter::onParameters(uint8_t c) {
+inline bool AnsiInterpreter::onParameters(uint8_t c) {
   if (isDigit(c)) {
     parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
     state_ = State::number;
@@ -108,7 +108,7 @@ bool AnsiInterpreter::onParameters(uint8_t c) {
   return true;
 }
 
-bool AnsiInterpreter::onNumber(uint8_t c) {
+inline bool AnsiInterpreter::onNumber(uint8_t c) {
   if (isDigit(c)) {
     parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
     return true;
@@ -119,7 +119,7 @@ bool AnsiInterpreter::onNumber(uint8_t c) {
   return onParameters(c);
 }
 
-bool AnsiInterpreter::onQuoted(uint8_t c) {
+inline bool AnsiInterpreter::onQuoted(uint8_t c) {
   if (c == quote_) {
     state_ = State::parameters;
   } else {
@@ -127,6 +127,33 @@ bool AnsiInterpreter::onQuoted(uint8_t c) {
     parameters_.next();
   }
   return true;
+}
+
+bool AnsiInterpreter::feedSequence(uint8_t c) {
+  // Music takes every character, and the character still goes through the state machine (an ESC
+  // inside a music string starts a new sequence as well).
+  const bool music = collectingMusic_;
+  if (music) [[unlikely]]
+    collectMusic(c);
+
+  bool consumed;
+  if (c == kEsc) {
+    state_ = State::escape;
+    consumed = true;
+  } else {
+    switch (state_) {
+      case State::text: consumed = onText(c); break;
+      case State::escape: consumed = onEscape(c); break;
+      case State::parameters: consumed = onParameters(c); break;
+      case State::number: consumed = onNumber(c); break;
+      case State::quoted: consumed = onQuoted(c); break;
+      default: consumed = false; break;
+    }
+  }
+  consumed = consumed || music;
+  idle_ = state_ == State::text && !collectingMusic_;
+  consumed_ = consumed;
+  return consumed;
 }
 
 bool AnsiInterpreter::carryOut(uint8_t finalChar) {
@@ -196,23 +223,12 @@ void AnsiInterpreter::selectGraphicRendition() {
   if (parameters_.count() == 0) return;
   uint8_t attr = screen_.attribute();
   for (int i = 0, n = parameters_.kept(); i < n; ++i) {
-    int p = parameters_.at(i);
-    if (p >= 30 && p <= 37) {
-      attr = static_cast<uint8_t>((attr & 0xF8) | kPcColour[p - 30]);
-    } else if (p >= 40 && p <= 47) {
-      attr = static_cast<uint8_t>((attr & 0x8F) | (kPcColour[p - 40] << 4));
+    const int p = parameters_.at(i);
+    if (p == kReverse) {
+      // Blink kept, background and foreground swapped, the bright bit lost.
+      attr = static_cast<uint8_t>((attr & kBlink) | ((attr >> 4) & 0x07) | ((attr & 0x07) << 4));
     } else {
-      switch (p) {
-        case 0: attr = kNormal; break;
-        case 1: attr |= kBright; break;
-        case 5:
-        case 6: attr |= kBlink; break;
-        case 7:  // reverse: blink kept, the bright bit lost
-          attr = static_cast<uint8_t>((attr & kBlink) | ((attr >> 4) & 0x07) | ((attr & 0x07) << 4));
-          break;
-        case 8: attr = 0; break;  // concealed: black on black
-        default: break;
-      }
+      attr = static_cast<uint8_t>((attr & kRendition[p].keep) | kRendition[p].set);
     }
   }
   screen_.setAttribute(attr);

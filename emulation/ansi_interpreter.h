@@ -77,6 +77,7 @@ class AnsiInterpreter {
  private:
   bool feedSequence(uint8_t c);
   void collectMusic(uint8_t c);
+  bool onText(uint8_t c);
   bool onEscape(uint8_t c);
   bool onParameters(uint8_t c);
   bool onNumber(uint8_t c);

@@ -1,6 +1,6 @@
 // Throughput of the escape interpreter with the text screen behind it, against a general-purpose
 // VT library fed the same board-like stream in the same run (an 80x25 screen, 4 KiB writes).
-// At the end the ratio of the two is printed.
+// At the end the ratio of the two is printed, with the interpreter's own speed (no screen writes).
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +47,20 @@ void runInterpreter(benchmark::State& state, const std::string& stream) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
+// The interpreter alone: what it does not consume is only counted, so the text screen's own cost
+// (writing glyphs, wrapping, scrolling) is left out.
+void runInterpreterOnly(benchmark::State& state, const std::string& stream) {
+  for (auto _ : state) {
+    korv::Screen screen;
+    korv::AnsiTextScreen target(screen);
+    korv::AnsiInterpreter ansi(target);
+    size_t shown = 0;
+    for (char ch : stream) shown += !ansi.ansiFeed(static_cast<uint8_t>(ch));
+    benchmark::DoNotOptimize(shown);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+
 void runReference(benchmark::State& state, const std::string& stream) {
   for (auto _ : state) {
     VTerm* vt = vterm_new(25, 80);
@@ -67,13 +81,17 @@ void runReference(benchmark::State& state, const std::string& stream) {
 
 void BM_AnsiInterpreter_Bbs(benchmark::State& state) { runInterpreter(state, bbsStream()); }
 void BM_Libvterm_Bbs(benchmark::State& state) { runReference(state, bbsStream()); }
+void BM_InterpreterOnly_Bbs(benchmark::State& state) { runInterpreterOnly(state, bbsStream()); }
+void BM_InterpreterOnly_Plain(benchmark::State& state) { runInterpreterOnly(state, plainStream()); }
 void BM_AnsiInterpreter_Plain(benchmark::State& state) { runInterpreter(state, plainStream()); }
 void BM_Libvterm_Plain(benchmark::State& state) { runReference(state, plainStream()); }
 
 BENCHMARK(BM_AnsiInterpreter_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpreterOnly_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiInterpreter_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpreterOnly_Plain)->Unit(benchmark::kMillisecond);
 
 // Prints MB/s of each benchmark and the interpreter's speed as a multiple of the reference's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -92,8 +110,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string ours = std::string("BM_AnsiInterpreter_") + stream;
       std::string theirs = std::string("BM_Libvterm_") + stream;
       if (!rates_.count(ours) || !rates_.count(theirs)) continue;
-      std::printf("%-5s stream: interpreter %.1f MB/s, libvterm %.1f MB/s, ratio %.2f\n", stream,
-                  rates_[ours], rates_[theirs], rates_[ours] / rates_[theirs]);
+      std::printf("%-5s stream: interpreter and screen %.1f MB/s, libvterm %.1f MB/s, ratio %.2f",
+                  stream, rates_[ours], rates_[theirs], rates_[ours] / rates_[theirs]);
+      std::string alone = std::string("BM_InterpreterOnly_") + stream;
+      if (rates_.count(alone)) std::printf("; interpreter alone %.1f MB/s", rates_[alone]);
+      std::printf(" (MB = 10^6 bytes)\n");
     }
   }
 
