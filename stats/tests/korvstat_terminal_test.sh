@@ -29,7 +29,7 @@ wait_for() {
 
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
   "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work PS1='$ ' bash --norc --noprofile"
-wait_for '$ ' >/dev/null || fail "no shell prompt"
+wait_for '$' >/dev/null || fail "no shell prompt"
 tmux send-keys -t "$session" "stty -g > before.stty" Enter
 
 # Command line: the result stays on the screen after the program ends.

@@ -26,13 +26,13 @@ class KorvStatTest : public ::testing::Test {
     return runGuarded(machine, [this] { return KorvStat(machine).run(); });
   }
   // The screen row that begins with `prefix`, or 0.
-  int rowStarting(std::string_view prefix) const {
+  int rowStarting(std::string_view prefix) {
     for (int row = 1; row <= kScreenRows; ++row) {
       if (machine.screen().rowText(row).starts_with(prefix)) return row;
     }
     return 0;
   }
-  std::string trimmedRow(int row) const {
+  std::string trimmedRow(int row) {
     std::string text = machine.screen().rowText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
