@@ -29,7 +29,7 @@ cmp -s "$work/user/FASTSCN.2" "$work/files.orig" || fail "/A: FASTSCN.2 differs 
 # In a terminal the usage text stays readable after the program ends.
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
   "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work PS1='$ ' bash --norc --noprofile"
-tmux send-keys -t "$session" "$bin/korvfast /X; echo EXIT=\$?" Enter
+tmux send-keys -t "$session" "$bin/korvfast /X; echo EX''IT=\$?" Enter
 pane=""
 for _ in $(seq 1 100); do
   pane="$(tmux capture-pane -p -t "$session")"

@@ -33,13 +33,13 @@ wait_for '$' >/dev/null || fail "no shell prompt"
 tmux send-keys -t "$session" "stty -g > before.stty" Enter
 
 # Command line: the result stays on the screen after the program ends.
-tmux send-keys -t "$session" "$bin/korvstat 12 KORVALIN.LOG; echo EXIT=\$?" Enter
+tmux send-keys -t "$session" "$bin/korvstat 12 KORVALIN.LOG; echo EX''IT=\$?" Enter
 pane="$(wait_for 'EXIT=')" || fail "command line: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "command line: total not left on screen: $pane"
 grep -qF 'EXIT=0' <<<"$pane" || fail "command line: exit code: $pane"
 
 # Questions, answered at the prompts.
-tmux send-keys -t "$session" "clear; $bin/korvstat; echo EXIT=\$?" Enter
+tmux send-keys -t "$session" "clear; $bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "questions: no entry prompt"
 tmux send-keys -t "$session" "#012" Enter
 wait_for 'Log file to use?' >/dev/null || fail "questions: no log prompt"
@@ -48,7 +48,7 @@ pane="$(wait_for 'EXIT=')" || fail "questions: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "questions: total: $pane"
 
 # Ctrl-C at a question ends the program with the terminal as it was.
-tmux send-keys -t "$session" "clear; $bin/korvstat; echo EXIT=\$?" Enter
+tmux send-keys -t "$session" "clear; $bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "break: no prompt"
 tmux send-keys -t "$session" C-c
 pane="$(wait_for 'EXIT=')" || fail "break: Ctrl-C did not end the program"
