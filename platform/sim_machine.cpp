@@ -1,5 +1,7 @@
 #include "platform/sim_machine.h"
 
+#include "platform/host_process.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,7 +156,20 @@ ProgramResult SimMachine::launch(std::string_view dosName, std::string_view comm
   calls_.push_back(SimProgramCall{std::string(dosName), std::string(commandLine)});
   auto it = programs_.find(upper(dosName));
   if (it != programs_.end()) return ProgramResult{0, it->second(std::string(commandLine), *this)};
-  return ProgramResult{2, 0};
+  if (!allowHostPrograms_) return ProgramResult{2, 0};
+  // The host's order: a file of that name in the current directory, then the program map.
+  const std::string& cwd = files().currentHostDirectory();
+  for (const DirEntry& entry : files().find(std::string(dosName))) {
+    if (upper(entry.name) != upper(dosName)) continue;
+    HostCommand command;
+    command.argv.push_back(cwd + "/" + entry.name);
+    for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
+    return runHostCommand(command, cwd);
+  }
+  ProgramMap map(config_, suiteDirectory_, [this](const std::string& name) { return environment(name); });
+  std::optional<HostCommand> command = map.translate(dosName, commandLine);
+  if (!command) return ProgramResult{2, 0};
+  return runHostCommand(*command, cwd);
 }
 
 }  // namespace korv

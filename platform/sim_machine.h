@@ -95,6 +95,8 @@ class SimMachine : public Machine {
   // Programs.
   void onProgram(std::string_view dosName, ProgramFn fn);
   void allowHostPrograms(bool allow) { allowHostPrograms_ = allow; }
+  // Where the suite's own binaries are, for the program map when host programs are allowed.
+  void setSuiteDirectory(std::string directory) { suiteDirectory_ = std::move(directory); }
   const std::vector<SimProgramCall>& programCalls() const { return calls_; }
 
   // Environment.
@@ -136,6 +138,7 @@ class SimMachine : public Machine {
   std::vector<TimedAction> actions_;
   std::map<std::string, ProgramFn> programs_;  // upper-case DOS names
   bool allowHostPrograms_ = false;
+  std::string suiteDirectory_;
   std::vector<SimProgramCall> calls_;
   std::map<std::string, std::string> env_;
   SimPrinter printer_;
