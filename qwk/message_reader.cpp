@@ -126,10 +126,10 @@ MessageReader::TextEnd MessageReader::showText(uint32_t textBlocks) {
     out.clear();
     for (size_t i = 0; i < got && !skip_; ++i) {
       if (screen_.whereY() == kBottomRow && lastKey_ != 'N') {
-        if (!pageBreak()) {
-          work_.write(out);
-          return TextEnd::aborted;
-        }
+        // What is on screen is in the work file before the pause, whatever the key.
+        work_.write(out);
+        out.clear();
+        if (!pageBreak()) return TextEnd::aborted;
         if (skip_) break;
       }
       uint8_t b = chunk[i];
