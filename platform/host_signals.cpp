@@ -20,7 +20,7 @@ struct SignalState {
   volatile sig_atomic_t leaveLength = 0;
   volatile sig_atomic_t termination = 0;
 };
-SignalState state;
+constinit SignalState state;
 
 constexpr unsigned kForcedEndSeconds = 5;
 constexpr const char kDefaultLeave[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?7h\r\n";

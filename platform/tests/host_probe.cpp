@@ -1,0 +1,56 @@
+// A small program for the terminal tests: when this test binary is started with KORV_HOST_PROBE
+// set (to a directory for its notes), it runs this instead of the tests. It writes a coloured
+// line and waits for keys, showing each one, the way the suite's programs use the machine.
+//
+//   KORV_HOST_PROBE=DIR platform_tests [lines]
+//     writes DIR/probe.pid at start and DIR/shutdown.txt from its shutdown handler; with "lines",
+//     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/host_machine.h"
+
+namespace korv {
+namespace {
+
+int probe(Machine& machine, const std::string& notes) {
+  Screen& screen = machine.screen();
+  std::ofstream(notes + "/probe.pid") << ::getpid() << "\n";
+  machine.setShutdownHandler([notes] { std::ofstream(notes + "/shutdown.txt") << "ran\n"; });
+  bool lines = !machine.arguments().empty() && machine.arguments().front() == "lines";
+  screen.textColor(14);
+  screen.textBackground(1);
+  screen.write("PROBE READY");
+  screen.setTextAttr(0x07);
+  screen.write("\r\n\x01 smile\r\n");
+  for (int i = 1; lines && i <= 30; ++i) screen.write("line " + std::to_string(i) + "\r\n");
+  for (;;) {
+    Key key = machine.keyboard().readKeyWhole();
+    if (key.ch == 'q') return 5;
+    char text[40];
+    std::snprintf(text, sizeof text, "KEY %d %d\r\n", key.ch, key.scan);
+    screen.write(text);
+  }
+}
+
+// Runs before the tests' main() when the variable is set, and never returns then.
+const bool kRanAsProbe = [] {
+  const char* notes = std::getenv("KORV_HOST_PROBE");
+  if (!notes) return false;
+  char self[] = "probe";
+  std::vector<char*> argv{self};
+  std::ifstream cmdline("/proc/self/cmdline");
+  std::vector<std::string> words;
+  for (std::string word; std::getline(cmdline, word, '\0');) words.push_back(word);
+  for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].data());
+  argv.push_back(nullptr);
+  std::string dir = notes;
+  std::exit(hostMain(static_cast<int>(argv.size()) - 1, argv.data(), [&dir](Machine& m) { return probe(m, dir); }));
+}();
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,129 @@
+// The host machine end to end: the probe program (host_probe.cpp) in a real terminal (tmux) and
+// in a pipeline.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "platform/sim_machine.h"
+
+namespace korv {
+namespace {
+
+std::string selfPath() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command and returns its standard output.
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// A tmux server of our own for one test, removed at the end.
+class Tmux {
+ public:
+  Tmux() : socket_("korv-host-test-" + std::to_string(::getpid())) {}
+  ~Tmux() { shell(tmux() + " kill-server 2>/dev/null"); }
+  std::string tmux() const { return "tmux -L " + socket_; }
+  void start(const std::string& command) {
+    shell(tmux() + " -f /dev/null new-session -d -x 100 -y 30 -s probe " + quote(command));
+  }
+  std::string capture() const { return shell(tmux() + " capture-pane -p -t probe"); }
+  void keys(const std::string& keys) { shell(tmux() + " send-keys -t probe " + keys); }
+  // Waits until the pane shows `text`; false after ten seconds.
+  bool waitFor(const std::string& text) const {
+    for (int i = 0; i < 200; ++i) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
+  TempDir notes;
+  Tmux tmux;
+  std::string run = "cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " +
+                    quote(selfPath()) + "; echo probe-exit=$?; stty -a > stty.txt; sleep 60";
+  tmux.start(run);
+  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+  EXPECT_TRUE(tmux.waitFor("☺ smile")) << tmux.capture();
+
+  // Keys as tmux sends them arrive as BIOS keys.
+  tmux.keys("F1");
+  ASSERT_TRUE(tmux.waitFor("KEY 0 59")) << tmux.capture();
+  tmux.keys("M-x");
+  EXPECT_TRUE(tmux.waitFor("KEY 0 45")) << tmux.capture();
+  tmux.keys("C-PgDn");
+  EXPECT_TRUE(tmux.waitFor("KEY 0 118")) << tmux.capture();
+  tmux.keys("a");
+  EXPECT_TRUE(tmux.waitFor("KEY 97 0")) << tmux.capture();
+  tmux.keys("Escape");
+  EXPECT_TRUE(tmux.waitFor("KEY 27 0")) << tmux.capture();
+
+  int pid = 0;
+  std::ifstream(notes.file("probe.pid")) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(tmux.waitFor("probe-exit=143")) << tmux.capture();
+
+  // The shutdown handler ran, the terminal modes are back, and the last screen is still there
+  // with the shell's output below it.
+  EXPECT_EQ(notes.read("shutdown.txt"), "ran\n");
+  for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string stty = notes.read("stty.txt");
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)icanon(\\s|$)"))) << stty;
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)echo(\\s|$)"))) << stty;
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)isig(\\s|$)"))) << stty;
+  std::string screen = tmux.capture();
+  size_t ready = screen.find("PROBE READY"), lastKey = screen.find("KEY 27 0"), exit = screen.find("probe-exit=143");
+  EXPECT_NE(ready, std::string::npos) << screen;
+  EXPECT_LT(lastKey, exit) << screen;
+  // The cursor is shown again and the attributes reset: tmux reports the pane's cursor flag.
+  EXPECT_EQ(shell(tmux.tmux() + " display -p -t probe '#{cursor_flag}'"), "1\n");
+}
+
+TEST(HostTerminal, PipelineKeysFromStdinAndTheScreenOnStdout) {
+  TempDir notes;
+  std::string command = "printf 'ab\\nq' | KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+                        " lines; echo exit=$?";
+  std::string out = shell(command);
+  std::string want = "PROBE READY\n☺ smile\n";
+  for (int i = 1; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
+  want += "KEY 97 0\nKEY 98 0\nKEY 13 0\nexit=5\n";  // the line end is Enter; "q" ends with 5
+  EXPECT_EQ(out, want);
+
+  // At the end of the input a wait for a key ends the program normally.
+  out = shell("printf 'z' | KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) + "; echo exit=$?");
+  EXPECT_EQ(out, "PROBE READY\n☺ smile\nKEY 122 0\nexit=0\n");
+  EXPECT_EQ(notes.read("shutdown.txt"), "ran\n");
+}
+
+}  // namespace
+}  // namespace korv
