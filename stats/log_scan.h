@@ -21,7 +21,7 @@ struct LogScanResult {
   uint64_t totalSeconds = 0;
 };
 
-inline constexpr size_t kLogReadBuffer = 256 * 1024;
+inline constexpr size_t kLogReadBuffer = 64 * 1024;
 
 // Scans the open file `log` from its current position to its end for `pattern`. `betweenReads`
 // is called before every read (the program checks for Ctrl-Break there); it may not return.

@@ -23,7 +23,8 @@ const std::string& logPath() {
     std::string p = (std::filesystem::temp_directory_path() / "korvstat-bench.log").string();
     if (std::filesystem::exists(p) && std::filesystem::file_size(p) >= kLogBytes) return p;
     std::FILE* f = std::fopen(p.c_str(), "wb");
-    std::mt19937 rng(42);
+    std::mt19937 engine(42);
+    auto rng = [&engine] { return static_cast<unsigned>(engine()); };
     std::string chunk;
     size_t written = 0;
     char line[128];
@@ -91,7 +92,8 @@ void BM_KorvstatProgram(benchmark::State& state) {
 
 void BM_GrepCount(benchmark::State& state) {
   warmCache();
-  std::string command = "grep -c 'Connected to #12' '" + logPath() + "' >/dev/null";
+  // Into a file: with its output on /dev/null grep stops at the first match.
+  std::string command = "grep -c 'Connected to #12' '" + logPath() + "' >'" + logPath() + ".count'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("grep failed");
   }
