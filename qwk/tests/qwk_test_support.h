@@ -98,7 +98,7 @@ struct QwkRig {
         return shell("cd '" + dir.path() + "' && unzip " + hostWords(cmd) + " >/dev/null 2>&1");
       });
       m->onProgram("PKZIP.EXE", [this](const std::string& cmd, SimMachine&) {
-        return shell("cd '" + dir.path() + "' && zip -q " + hostWords(cmd) + " >/dev/null 2>&1");
+        return shell("cd '" + dir.path() + "' && zip -q -j " + hostWords(cmd) + " >/dev/null 2>&1");
       });
     }
     m->onProgram("SCRIBER.EXE", [this](const std::string&, SimMachine&) {
