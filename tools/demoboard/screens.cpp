@@ -59,8 +59,9 @@ std::string menuScreen(std::string_view name) {
   std::string s = "\r\n" + colour("1;36") + "Main menu for " + colour("1;33") + std::string(name) +
                   colour("0;37") + "\r\n";
   auto item = [&](char key, std::string_view text) {
-    s += colour("1;34") + "  [" + colour("1;37") + key + colour("1;34") + "] " + colour("0;37") +
-         std::string(text) + "\r\n";
+    // No square brackets: with colour codes on, the terminal reads "[" as the start of one.
+    s += "  " + colour("1;37") + key + colour("1;34") + ") " + colour("0;37") + std::string(text) +
+         "\r\n";
   };
   item('C', "Chat line");
   item('A', "ANSI colour chart");
