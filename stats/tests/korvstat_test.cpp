@@ -109,10 +109,15 @@ TEST_F(KorvStatTest, MissingLogSaysFileNotFound) {
   EXPECT_EQ(rowStarting("Total"), 0);
 }
 
-TEST_F(KorvStatTest, CtrlBreakEndsTheSearch) {
+TEST_F(KorvStatTest, CtrlBreakEndsTheProgramAtAnyPoint) {
   writeLog(connected(3) + dropped(0, 0, 5));
-  EXPECT_EQ(run({}, "3\rKORVALIN.LOG\r\x03"), kBreakExitCode);
-  EXPECT_EQ(rowStarting("Total"), 0);
+  // At the first question, inside each answer, and during the search.
+  for (std::string_view keys : {"\x03", "12\x03", "3\rKORV\x03", "3\rKORVALIN.LOG\r\x03"}) {
+    SimMachine m(dir.path());
+    m.typeKeys(keys);
+    EXPECT_EQ(runGuarded(m, [&m] { return KorvStat(m).run(); }), kBreakExitCode) << keys;
+    for (int row = 1; row <= kScreenRows; ++row) EXPECT_FALSE(m.screen().rowText(row).starts_with("Total")) << keys;
+  }
 }
 
 TEST_F(KorvStatTest, LogCutInsideATimeIsARunTimeError) {
