@@ -1,0 +1,62 @@
+#!/bin/sh
+# The real korvqwk in a real terminal (tmux): a packet made with zip, unpacked by unzip, one reply
+# written with an "editor" that appends a line, the REP packet made by zip.
+set -eu
+bin="$1"
+work=$(mktemp -d)
+session="korvqwk-e2e-$$"
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cd "$work"
+printf 'Test BBS\r\nTown\r\n000\r\nSysop\r\n0,E2E\r\n06-15-1994\r\nE2E USER\r\n\r\n0\r\n1\r\n0\r\n0\r\nMain Board\r\n' > CONTROL.DAT
+{
+  printf '%-128s' 'Produced for the end-to-end test'
+  printf ' %7s06-15-9412:34%-25s%-25s%-25s%-12s%-8s%-6s\341\000\000\000\000 ' 1 'E2E USER' 'SYSOP' 'Hello' '' '' 2
+  printf '%-128s' "$(printf 'Hello from the board.\343')"
+} > MESSAGES.DAT
+zip -q E2E.QWK CONTROL.DAT MESSAGES.DAT
+rm CONTROL.DAT MESSAGES.DAT
+cat > editor.sh <<'SH'
+#!/bin/sh
+printf 'Appended by the editor.\r\n' >> "$1"
+SH
+chmod +x editor.sh
+
+tmux new-session -d -x 80 -y 25 -s "$session" \
+  "cd '$work' && VISUAL='$work/editor.sh' '$bin' E2E; echo \$? > '$work/exit.txt'; sleep 30"
+
+# Waits until the screen shows the text, or fails.
+wait_for() {
+  i=0
+  while [ $i -lt 100 ]; do
+    if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "never saw: $1" >&2
+  tmux capture-pane -p -t "$session" >&2
+  exit 1
+}
+
+wait_for 'Hello from the board.'
+wait_for '\[A\]bort, \[R\]eply, or any other key.'
+tmux capture-pane -p -t "$session" | grep -q 'To: E2E USER' || { echo 'header row' >&2; exit 1; }
+tmux send-keys -t "$session" r
+for prompt in 'To: SYSOP' 'Subject: Hello' 'Private or Public' 'Area: Main Board' 'Tagline (blank'; do
+  wait_for "$prompt"
+  tmux send-keys -t "$session" Enter
+done
+i=0
+while [ ! -s exit.txt ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+[ "$(cat exit.txt)" = 0 ] || { echo "exit code $(cat exit.txt)" >&2; exit 1; }
+[ ! -e MESSAGES.DAT ] && [ ! -e CONTROL.DAT ] || { echo 'packet files left' >&2; exit 1; }
+unzip -p E2E.REP E2E.MSG > rep.msg
+cmp -s rep.msg E2E.MSG || { echo 'REP does not hold the reply file' >&2; exit 1; }
+head -c 128 rep.msg | grep -q '^E2E  ' || { echo 'identification block' >&2; exit 1; }
+grep -q 'Appended by the editor.' rep.msg || { echo 'editor line missing' >&2; exit 1; }
+grep -q 'SYSOP' rep.msg || { echo 'addressee missing' >&2; exit 1; }
+echo 'korvqwk end-to-end: ok'
