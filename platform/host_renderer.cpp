@@ -1,6 +1,7 @@
 #include "platform/host_renderer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -112,6 +113,8 @@ void HostRenderer::render(const Frame& frame, std::string& out) {
     termColumn_ = termRow_ = 1;
   }
   for (int row = 1; row <= kScreenRows; ++row) {
+    size_t rowStart = static_cast<size_t>((row - 1) * kScreenColumns * 2);
+    if (valid_ && std::memcmp(&video[rowStart], &last_[rowStart], kScreenColumns * 2) == 0) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
       int index = (row - 1) * kScreenColumns + (column - 1);
       if (valid_ && video[index * 2] == last_[index * 2] && video[index * 2 + 1] == last_[index * 2 + 1]) {
