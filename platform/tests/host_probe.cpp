@@ -4,7 +4,8 @@
 //
 //   KORV_HOST_PROBE=DIR platform_tests [lines]
 //     writes DIR/probe.pid at start and DIR/shutdown.txt from its shutdown handler; with "lines",
-//     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5.
+//     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5; "c" runs a
+//     child program (stty into DIR/child-stty.txt) and shows its DOS error and exit code.
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,12 @@ int probe(Machine& machine, const std::string& notes) {
     Key key = machine.keyboard().readKeyWhole();
     if (key.ch == 'q') return 5;
     char text[40];
+    if (key.ch == 'c') {  // a child program with the terminal handed over
+      ProgramResult result = machine.runProgram("COMMAND.COM", "/C stty -a > child-stty.txt; echo child-output");
+      std::snprintf(text, sizeof text, "CHILD %d %d\r\n", result.dosError, result.exitCode);
+      screen.write(text);
+      continue;
+    }
     std::snprintf(text, sizeof text, "KEY %d %d\r\n", key.ch, key.scan);
     screen.write(text);
   }

@@ -87,6 +87,18 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   tmux.keys("Escape");
   EXPECT_TRUE(tmux.waitFor("KEY 27 0")) << tmux.capture();
 
+  // A child program gets the terminal in its normal modes; afterwards the screen is repainted
+  // and keys are ours again.
+  tmux.keys("c");
+  ASSERT_TRUE(tmux.waitFor("CHILD 0 0")) << tmux.capture();
+  std::string childStty = notes.read("child-stty.txt");
+  EXPECT_TRUE(std::regex_search(childStty, std::regex("(^|\\s)icanon(\\s|$)"))) << childStty;
+  std::string afterChild = tmux.capture();
+  EXPECT_NE(afterChild.find("PROBE READY"), std::string::npos) << afterChild;
+  EXPECT_EQ(afterChild.find("child-output"), std::string::npos) << "not repainted: " << afterChild;
+  tmux.keys("b");
+  EXPECT_TRUE(tmux.waitFor("KEY 98 0")) << tmux.capture();
+
   int pid = 0;
   std::ifstream(notes.file("probe.pid")) >> pid;
   ASSERT_GT(pid, 0);
@@ -102,11 +114,29 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)echo(\\s|$)"))) << stty;
   EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)isig(\\s|$)"))) << stty;
   std::string screen = tmux.capture();
-  size_t ready = screen.find("PROBE READY"), lastKey = screen.find("KEY 27 0"), exit = screen.find("probe-exit=143");
+  size_t ready = screen.find("PROBE READY"), lastKey = screen.find("KEY 98 0"), exit = screen.find("probe-exit=143");
   EXPECT_NE(ready, std::string::npos) << screen;
   EXPECT_LT(lastKey, exit) << screen;
   // The cursor is shown again and the attributes reset: tmux reports the pane's cursor flag.
   EXPECT_EQ(shell(tmux.tmux() + " display -p -t probe '#{cursor_flag}'"), "1\n");
+}
+
+TEST(HostTerminal, RestoredAfterACrashSignal) {
+  TempDir notes;
+  Tmux tmux;
+  tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+             "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
+  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+  int pid = 0;
+  std::ifstream(notes.file("probe.pid")) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGABRT), 0);
+  ASSERT_TRUE(tmux.waitFor("probe-exit=134")) << tmux.capture();  // still ended by the signal
+  for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string stty = notes.read("stty.txt");
+  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)icanon(\\s|$)"))) << stty;
+  std::string screen = tmux.capture();
+  EXPECT_LT(screen.find("☺ smile"), screen.find("probe-exit=134")) << screen;
 }
 
 TEST(HostTerminal, PipelineKeysFromStdinAndTheScreenOnStdout) {
