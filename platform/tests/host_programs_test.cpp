@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/host_machine.h"
@@ -158,6 +159,33 @@ TEST_F(HostRunProgram, EditorGetsTheFileWithoutTheSwitchesAndTheEnvironmentIsSet
   EXPECT_FALSE(comspec.empty());
   EXPECT_FALSE(prompt.empty());
   EXPECT_EQ(dir_.read("editor-args.txt"), dir_.file("message") + "\n" + comspec + "|" + prompt + "\n");
+}
+
+// A serial line for a transfer program: what the remote sent, and what the child wrote back.
+class RecordingLine : public ChildLine {
+ public:
+  explicit RecordingLine(std::string received) : received_(std::move(received)) {}
+  void fromChild(const uint8_t* data, size_t size) override { sent.append(reinterpret_cast<const char*>(data), size); }
+  size_t toChild(uint8_t* data, size_t capacity) override {
+    size_t n = std::min(capacity, received_.size());
+    std::copy(received_.begin(), received_.begin() + static_cast<long>(n), data);
+    received_.erase(0, n);
+    return n;
+  }
+  std::string sent;
+
+ private:
+  std::string received_;
+};
+
+TEST_F(HostRunProgram, ChildOnTheLineTalksThroughItsStandardInputAndOutput) {
+  RecordingLine line("ZRQINIT\n");
+  RunOptions options;
+  options.line = &line;
+  ProgramResult got = machine_->runProgram("COMMAND.COM", "/C read x; echo \"got $x\"; exit 6", options);
+  EXPECT_EQ(got.dosError, 0);
+  EXPECT_EQ(got.exitCode, 6);
+  EXPECT_EQ(line.sent, "got ZRQINIT\n");
 }
 
 TEST(HostProcess, RunHostCommandReportsTheStart) {
