@@ -9,9 +9,7 @@
 #include <cstring>
 
 namespace korv {
-namespace {
-
-speed_t speedFor(uint32_t rate) {
+speed_t lineSpeed(uint32_t rate) {
   struct Entry {
     uint32_t rate;
     speed_t speed;
@@ -28,7 +26,19 @@ speed_t speedFor(uint32_t rate) {
   return best;
 }
 
-}  // namespace
+tcflag_t lineControlFlags(const LineFormat& f) {
+  static constexpr tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
+  tcflag_t flags = kSizes[(f.dataBits - 5) & 3];
+  if (f.stopBits == 2) flags |= CSTOPB;
+  switch (f.parity) {
+    case 'E': flags |= PARENB; break;
+    case 'O': flags |= PARENB | PARODD; break;
+    case 'M': flags |= PARENB | CMSPAR | PARODD; break;
+    case 'S': flags |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  return flags;
+}
 
 DeviceLine::DeviceLine(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -108,23 +118,15 @@ void DeviceLine::setBreak(bool on) {
 }
 
 void DeviceLine::setLineFormat(const LineFormat& f) {
+  format_ = f;
   if (fd_ < 0) return;
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return;
-  speed_t speed = speedFor(f.bitRate());
+  speed_t speed = lineSpeed(f.bitRate());
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  static constexpr tcflag_t kSizes[4] = {CS5, CS6, CS7, CS8};
-  t.c_cflag |= kSizes[(f.dataBits - 5) & 3];
-  if (f.stopBits == 2) t.c_cflag |= CSTOPB;
-  switch (f.parity) {
-    case 'E': t.c_cflag |= PARENB; break;
-    case 'O': t.c_cflag |= PARENB | PARODD; break;
-    case 'M': t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-  }
+  t.c_cflag |= lineControlFlags(f);
   tcsetattr(fd_, TCSANOW, &t);
 }
 

@@ -7,11 +7,18 @@
 // goes on to the UART (and the driver's ring drops what does not fit, as on the PC). A device
 // without modem-control lines (a pseudo-terminal) reports DCD, CTS and DSR on.
 
+#include <termios.h>
+
 #include <string>
 
 #include "platform/line.h"
 
 namespace korv {
+
+// The termios control flags (size, parity, stop bits) for a line format; the speed is set apart.
+tcflag_t lineControlFlags(const LineFormat& format);
+// The termios speed for a bit rate (the nearest standard rate at or below it).
+speed_t lineSpeed(uint32_t bitRate);
 
 class DeviceLine : public LineBackend {
  public:
@@ -27,6 +34,7 @@ class DeviceLine : public LineBackend {
   void setControlLines(bool dtr, bool rts) override;
   void setBreak(bool on) override;
   void setLineFormat(const LineFormat& format) override;
+  const LineFormat& format() const { return format_; }
   int waitFd() const override { return fd_; }
   void service(uint64_t nowMicros, bool fdReady) override;
 
@@ -40,6 +48,7 @@ class DeviceLine : public LineBackend {
   uint8_t buffer_[4096];
   size_t bufferHead_ = 0, bufferSize_ = 0;
   ModemLines lines_{};
+  LineFormat format_{};
   uint64_t linesCheckedAt_ = 0;
   bool hasModemLines_ = true;
 };
