@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "core/tests/terminal_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+class PipelineTest : public TerminalTest {
+ protected:
+  void startWith(const std::function<void(Settings&)>& adjust) {
+    writeSettings(adjust);
+    start();
+  }
+  // The cell at a window-relative column of the first terminal row (screen row 2).
+  uint8_t attrAt(int column) { return screen().attrAt(column, 2); }
+};
+
+struct ColourCase {
+  const char* input;
+  const char* shown;   // terminal row 1 (screen row 2)
+  int column;          // a column whose attribute is checked
+  uint8_t attribute;
+};
+
+TEST_F(PipelineTest, ColourCodes) {
+  const ColourCase cases[] = {
+      {"[fr]Hi", "Hi", 1, 0x0C},
+      {"[fq]x", "[fq]x", 5, 0x07},
+      {"[x]", "[x]", 1, 0x07},
+      {"[+]bright", "bright", 1, 0x0F},
+      {"[+][-]dim", "dim", 1, 0x07},
+      {"[BW]w", "w", 1, 0x77},
+      {"[bb][fy]t", "t", 1, 0x1E},
+      {"[Hello", "[Hello", 1, 0x07},
+      {"[ab[cd]", "[ab[cd]", 1, 0x07},
+      {"[FG]green[fw]", "green", 1, 0x0A},
+  };
+  for (const ColourCase& c : cases) {
+    startWith([](Settings& s) { s.fcolorOn = true; });
+    feed(c.input);
+    EXPECT_EQ(row(2), c.shown) << c.input;
+    EXPECT_EQ(attrAt(c.column), c.attribute) << c.input;
+    EXPECT_FALSE(terminal->colourCodes.collecting()) << c.input;
+  }
+}
+
+TEST_F(PipelineTest, AnUnknownColourLetterSetsTheStoredColourAgainAndClearsBlink) {
+  startWith([](Settings& s) { s.fcolorOn = true; });
+  feed("[fg]");
+  screen().setTextAttr(0x80 | screen().textAttr());
+  feed("[fq]x");
+  EXPECT_EQ(row(2), "[fq]x");
+  EXPECT_EQ(attrAt(5), 0x0A);
+}
+
+TEST_F(PipelineTest, EscapeSequencesAreNotColourCodes) {
+  startWith([](Settings& s) { s.fcolorOn = s.ansiOn = true; });
+  feed("\x1b[1mA[fc]B");
+  EXPECT_EQ(row(2), "AB");
+  EXPECT_EQ(attrAt(1), 0x0F);
+  EXPECT_EQ(attrAt(2), 0x0B);
+}
+
+TEST_F(PipelineTest, WithoutColourCodesBracketsAreText) {
+  startWith({});
+  feed("[fr]Hi");
+  EXPECT_EQ(row(2), "[fr]Hi");
+  EXPECT_EQ(attrAt(6), 0x07);
+}
+
+TEST_F(PipelineTest, DecodeAsciiShowsPlainLookAlikes) {
+  startWith({});
+  terminal->state.decodeAsciiOn = true;
+  feed("\x82\xC4\xDB");
+  EXPECT_EQ(row(2), "e-@");
+}
+
+TEST_F(PipelineTest, CursorPositionQueryIsAnswered) {
+  startWith([](Settings& s) { s.ansiOn = true; });
+  feed("\x1b[5;12H\x1b[6n");
+  EXPECT_EQ(line->sent, "\x1b[05;12R");
+  EXPECT_EQ(screen().whereX(), 12);
+  EXPECT_EQ(screen().whereY(), 5);
+}
+
+TEST_F(PipelineTest, AnsiColoursAndMoves) {
+  startWith([](Settings& s) { s.ansiOn = true; });
+  feed("\x1b[0;1;44mW\x1b[3;10HX\x1b[2J");
+  EXPECT_EQ(row(2), "");
+  feed("\x1b[0;31mR");
+  EXPECT_EQ(row(2), "R");
+  EXPECT_EQ(attrAt(1), 0x04);
+  feed("\x1b[HZ");
+  EXPECT_EQ(row(2), "Z");
+}
+
+TEST_F(PipelineTest, AvatarFormFeedAndTabs) {
+  // Avatar alone: the form feed clears and sets light cyan on black.
+  startWith([](Settings& s) { s.avatarOn = true; });
+  feed("abc\x0cZ\tT");
+  EXPECT_EQ(row(2), "Z      T");
+  EXPECT_EQ(attrAt(1), 0x0B);
+  // With ANSI too the interpreter takes the form feed and the colours stay.
+  startWith([](Settings& s) { s.avatarOn = s.ansiOn = true; });
+  feed("\x1b[32mabc\x0cZ");
+  EXPECT_EQ(row(2), "Z");
+  EXPECT_EQ(attrAt(1), 0x02);
+  // A tab in column 80 is a glyph, as every tab is without Avatar.
+  feed(std::string(78, '.') + "\t");
+  EXPECT_EQ(screen().charAt(80, 2), '\t');
+  startWith({});
+  feed("a\tb");
+  EXPECT_EQ(row(2), "a\tb");
+}
+
+TEST_F(PipelineTest, ChatkillAnswersAFloodOnce) {
+  startWith({});
+  terminal->state.chatkillOn = true;
+  feed("!!!!!!!!!!");
+  EXPECT_EQ(line->sent, "\rx\r");
+  EXPECT_FALSE(terminal->state.chatkillOn);
+  EXPECT_EQ(machine.speaker().frequency(), 0);
+  feed("!!!!!!!!!!");
+  EXPECT_EQ(line->sent, "\rx\r");
+}
+
+TEST_F(PipelineTest, ChatkillIsReleasedByXAndReturn) {
+  startWith({});
+  terminal->state.chatkillOn = true;
+  feed("x");
+  EXPECT_TRUE(terminal->state.chatkillOn);
+  std::string shown;
+  machine.at(machine.nowMicros() + 500 * kMillis, [&] { shown = row(1); });
+  feed("\r");
+  EXPECT_FALSE(terminal->state.chatkillOn);
+  EXPECT_EQ(shown, "CHATKILL disabled.");
+}
+
+TEST_F(PipelineTest, RepeatCountIsClearedEverySecondOnlyWhileTheStatusLineIsShown) {
+  for (bool statusShown : {true, false}) {
+    startWith({});
+    terminal->state.chatkillOn = true;
+    terminal->state.statusBarOn = statusShown;
+    // Nine repeats spread over seconds: a flood only when nothing clears the count.
+    for (int i = 0; i < 10; ++i) {
+      feed("!");
+      nextSecond();
+    }
+    EXPECT_EQ(line->sent.empty(), statusShown) << statusShown;
+  }
+}
+
+TEST_F(PipelineTest, QuietBellIsNeitherSoundedNorShown) {
+  startWith({});
+  machine.speaker().recordEvents = true;
+  terminal->state.quietMode = true;
+  feed("a\ab");
+  EXPECT_EQ(row(2), "ab");
+  EXPECT_TRUE(machine.speaker().events.empty());
+  terminal->state.quietMode = false;
+  feed("\a");
+  ASSERT_EQ(machine.speaker().events.size(), 2u);
+  EXPECT_EQ(row(2), "ab");
+}
+
+TEST_F(PipelineTest, GlobalScanCountsReceivedCharacters) {
+  startWith({});
+  terminal->status.statusRefresh();
+  terminal->state.scan.running = true;
+  feed("abc");
+  EXPECT_EQ(terminal->state.scan.quietCount, 3u);
+}
+
+}  // namespace
+}  // namespace korv::testing

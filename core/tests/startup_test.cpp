@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "core/tests/terminal_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+class StartupTest : public TerminalTest {
+ protected:
+  void withLog() {
+    writeSettings([](Settings& s) { s.logFileName = "KORV.LOG"; });
+  }
+  std::string logText() { return dir.read("KORV.LOG"); }
+};
+
+TEST_F(StartupTest, ModemIsInitialisedOnlyWithoutCarrier) {
+  start();
+  // start() clears what was sent; look at a fresh start with the line recorded.
+  line->sent.clear();
+  terminal.reset();
+  terminal = std::make_unique<Terminal>(machine);
+  terminal->startUp();
+  EXPECT_EQ(line->sent, "ATZ\r");
+
+  line->lines.dcd = true;
+  line->sent.clear();
+  terminal.reset();
+  terminal = std::make_unique<Terminal>(machine);
+  terminal->startUp();
+  EXPECT_EQ(line->sent, "");
+}
+
+TEST_F(StartupTest, StartAndExitAreLogged) {
+  withLog();
+  machine.typeKey(extended(scan::kF5));
+  EXPECT_EQ(runProgram(), 5);
+  std::string log = logText();
+  EXPECT_NE(log.find("  Korvalin Plus started.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("  Korvalin Plus exited.\r\n"), std::string::npos);
+  machine.typeKey(alt('X'));
+  EXPECT_EQ(runProgram(), 0);
+  // Starting again appends to the same log.
+  log = logText();
+  size_t first = log.find("started."), second = log.find("started.", first + 1);
+  EXPECT_NE(second, std::string::npos);
+}
+
+TEST_F(StartupTest, TheTerminalWindowIsUnderTheStatusRow) {
+  start();
+  EXPECT_EQ(screen().window().top, 2);
+  EXPECT_EQ(screen().window().bottom, kScreenRows);
+  EXPECT_TRUE(terminal->serial.installed());
+  EXPECT_EQ(line->format.bitRate(), 2400u);
+  EXPECT_TRUE(line->dtr);
+}
+
+TEST_F(StartupTest, MainLoopShowsReceivedTextAndSendsKeys) {
+  writeSettings([](Settings& s) { s.ansiOn = s.fcolorOn = true; });
+  line->queue("\x1b[1;33mWelcome\x1b[0m [fc]board\r\n");
+  machine.typeTextAt(200 * kMillis, "hi");
+  machine.typeAt(2 * kSecond, alt('X'));
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(row(2), "Welcome board");
+  EXPECT_EQ(screen().attrAt(1, 2), 0x0E);
+  EXPECT_EQ(screen().attrAt(9, 2), 0x0B);
+  EXPECT_EQ(line->sent, "ATZ\rhi");
+  // The status line was drawn by the main loop.
+  EXPECT_NE(row(1).find("COM 1  2400 N81"), std::string::npos);
+}
+
+TEST_F(StartupTest, ShutdownPutsTheVectorsBackAndClosesTheCapture) {
+  start();
+  EXPECT_TRUE(static_cast<bool>(machine.bus().getVector(kTickVector)));
+  ASSERT_TRUE(terminal->capture.open(dir.file("CAPTURE.TXT")));
+  terminal->state.captureOn = true;
+  feed("captured text");
+  machine.runShutdownHandler();
+  EXPECT_EQ(dir.read("CAPTURE.TXT"), "captured text");
+  EXPECT_FALSE(static_cast<bool>(machine.bus().getVector(kTickVector)));
+  EXPECT_FALSE(terminal->serial.installed());
+  EXPECT_TRUE(line->dtr);  // a call survives the end of the program
+}
+
+TEST_F(StartupTest, ColourCodesAreNotCaptured) {
+  writeSettings([](Settings& s) { s.fcolorOn = s.ansiOn = true; });
+  start();
+  ASSERT_TRUE(terminal->capture.open(dir.file("CAP.TXT")));
+  terminal->state.captureOn = true;
+  feed("[fr]red \x1b[1mbold [Hello");
+  terminal->capture.close();
+  // The code abandoned by its length reaches the file, as the text it was.
+  EXPECT_EQ(dir.read("CAP.TXT"), "red bold [Hello");
+}
+
+TEST_F(StartupTest, TickHandlerCountsAndStopsAtItsLimit) {
+  start();
+  terminal->helpers.resetTicks();
+  machine.advance(10 * kTickMicros + kTickMicros / 2);
+  EXPECT_EQ(terminal->state.tickCount, 10);
+  terminal->state.tickCount = kTickCountLimit;
+  uint32_t online = terminal->state.onlineTicks;
+  machine.advance(3 * kTickMicros);
+  EXPECT_EQ(terminal->state.tickCount, kTickCountLimit);
+  EXPECT_EQ(terminal->state.onlineTicks, online + 3);
+}
+
+class ScreenHelpersTest : public TerminalTest {
+ protected:
+  void SetUp() override { start(); }
+  ScreenHelpers& helpers() { return terminal->helpers; }
+};
+
+TEST_F(ScreenHelpersTest, PromptWithTheStatusLineHiddenRestoresRowOneExactly) {
+  terminal->state.statusBarOn = false;
+  VideoMemory& video = screen().video();
+  for (int i = 0; i < 162; ++i) video[i] = static_cast<uint8_t>(i + 1);
+  std::string scratch = "unchanged";
+  helpers().statusPrompt("A message", scratch, false);
+  for (int i = 0; i < 161; ++i) EXPECT_EQ(video[i], i + 1) << i;
+  EXPECT_EQ(scratch, "unchanged");
+}
+
+TEST_F(ScreenHelpersTest, PromptWithTheStatusLineShownLeavesTheMessage) {
+  screen().gotoXY(4, 6);
+  helpers().statusMessage("Hello");
+  EXPECT_EQ(row(1), "Hello");
+  EXPECT_EQ(screen().whereX(), 4);
+  EXPECT_EQ(screen().whereY(), 6);
+  EXPECT_EQ(screen().window().top, 2);
+}
+
+TEST_F(ScreenHelpersTest, PromptWaitsAboutOnePointSevenSecondsOrUntilAKey) {
+  uint64_t before = machine.nowMicros();
+  helpers().statusMessage("wait");
+  uint64_t waited = machine.nowMicros() - before;
+  EXPECT_GE(waited, 30 * kTickMicros);
+  EXPECT_LE(waited, 32 * kTickMicros);
+  machine.typeKeys("k");
+  before = machine.nowMicros();
+  helpers().statusMessage("wait");
+  EXPECT_EQ(machine.nowMicros(), before);
+  EXPECT_EQ(machine.keyboard().waiting(), 1u);  // the key stays for the next reader
+}
+
+TEST_F(ScreenHelpersTest, GrabText) {
+  feed("Hello world");
+  EXPECT_EQ(helpers().grabText(10, 5, 1), "");
+  EXPECT_EQ(helpers().grabText(0, 4, 1), "Hello");
+  EXPECT_EQ(helpers().grabText(0, 79, 0).size(), 80u);
+  // Column 80 reaches the first cell of the next row.
+  EXPECT_EQ(helpers().grabText(79, 80, 0), std::string(1, static_cast<char>(screen().charAt(80, 1))) + "H");
+  EXPECT_EQ(helpers().grabText(0, 200, 24).size(), 80u);  // never past the screen
+}
+
+TEST_F(ScreenHelpersTest, TwoSavesRestoreTheSecondBothTimes) {
+  feed("first");
+  helpers().saveScreen();
+  screen().clearWindow();
+  feed("second");
+  helpers().saveScreen();
+  screen().clearWindow();
+  helpers().restoreScreen();
+  EXPECT_EQ(row(2), "second");
+  screen().clearWindow();
+  helpers().restoreScreen();
+  EXPECT_EQ(row(2), "second");
+  EXPECT_EQ(screen().whereX(), 7);
+}
+
+TEST_F(ScreenHelpersTest, BeepLastsThreeToFourTicks) {
+  machine.speaker().recordEvents = true;
+  helpers().beep();
+  const auto& events = machine.speaker().events;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].frequency, terminal->settings.beepToneHz);
+  uint64_t length = events[1].atMicros - events[0].atMicros;
+  EXPECT_GE(length, 3 * kTickMicros);
+  EXPECT_LE(length, 4 * kTickMicros + 10);
+}
+
+TEST_F(ScreenHelpersTest, FileExists) {
+  dir.write("THERE.TXT", "x");
+  EXPECT_TRUE(helpers().fileExists("there.txt"));
+  EXPECT_FALSE(helpers().fileExists("MISSING.TXT"));
+  EXPECT_FALSE(helpers().fileExists("NODIR\\X.TXT"));
+}
+
+}  // namespace
+}  // namespace korv::testing
