@@ -4,10 +4,10 @@
 // standard input, byte for byte (NUL included, unlike receiveChar).
 //
 // The driver stays installed while the child runs; the machine pumps this object and services its
-// event sources between calls, so the driver's interrupt handler keeps filling the ring and
-// draining the queue. Bytes from the child wait here until the 16-byte queue has room; the wait is
-// bounded by kPendingLimit, past which the oldest unsent bytes are kept and fromChild reports
-// through pendingBytes() so the pump can stop reading the child (the child's pipe pushes back).
+// event sources between calls (Machine::poll), so the driver's interrupt handler keeps filling the
+// ring and draining the queue. Bytes from the child wait here until the 16-byte queue has room;
+// fromChild keeps all it is given, so a pump should stop reading the child's output while
+// pendingBytes() is at kPendingLimit or more (the child's pipe then makes it wait).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,162 @@
+// The TCP and child-process lines behind the driver, and the bridge that hands the port's line to
+// an outside program.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/line_child.h"
+#include "platform/line_script.h"
+#include "platform/line_tcp.h"
+#include "platform/serial_ports.h"
+#include "platform/sim_machine.h"
+#include "serial/serial_child_line.h"
+#include "serial/serial_driver.h"
+
+namespace korv {
+namespace {
+
+std::string allBytes() {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  return all;
+}
+
+class LineFixture : public ::testing::Test {
+ protected:
+  LineFixture() : machine(dir.path()), driver(machine) {}
+  void openOn(std::shared_ptr<LineBackend> line) {
+    attachLine(machine, 1, std::move(line));
+    ASSERT_EQ(driver.openPort(1), kOpenInstalled);
+  }
+  bool runUntil(const std::function<bool()>& done, const std::function<void()>& each = {}) {
+    for (int round = 0; round < 4000; ++round) {
+      if (each) each();
+      machine.advance(1000);
+      uint8_t b = 0;
+      while (driver.takeByte(b)) received.push_back(static_cast<char>(b));
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+  }
+  TempDir dir;
+  SimMachine machine;
+  SerialDriver driver;
+  std::string received;
+};
+
+TEST_F(LineFixture, ChildProcessLineRunsWhileDtrIsOn) {
+  openOn(std::make_shared<ChildProcessLine>("cat"));
+  EXPECT_FALSE(driver.carrierDetected());
+  driver.raiseDtr();
+  machine.poll();
+  EXPECT_TRUE(driver.carrierDetected());
+  for (char c : allBytes()) ASSERT_TRUE(driver.sendChar(static_cast<uint8_t>(c)));
+  ASSERT_TRUE(runUntil([&] { return received.size() >= 256; }));
+  EXPECT_EQ(received, allBytes());
+  driver.dropDtr();
+  machine.poll();
+  EXPECT_FALSE(driver.carrierDetected());
+}
+
+TEST_F(LineFixture, ChildThatEndsDropsCarrierAfterItsOutput) {
+  openOn(std::make_shared<ChildProcessLine>("printf 'hello'"));
+  driver.raiseDtr();
+  ASSERT_TRUE(runUntil([&] { return !driver.carrierDetected(); }));
+  EXPECT_EQ(received, "hello");
+}
+
+TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(listener, 1);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  openOn(std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(ntohs(a.sin_port))));
+  driver.raiseDtr();
+  ASSERT_TRUE(runUntil([&] { return driver.carrierDetected(); }));
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(send(peer, allBytes().data(), 256, 0), 256);
+  ASSERT_TRUE(runUntil([&] { return received.size() >= 256; }));
+  EXPECT_EQ(received, allBytes());
+  for (char c : allBytes()) ASSERT_TRUE(driver.sendChar(static_cast<uint8_t>(c)));
+  machine.poll();
+  machine.poll();
+  std::string got;
+  char buf[512];
+  for (int i = 0; i < 100 && got.size() < 256; ++i) {
+    machine.poll();
+    ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) got.append(buf, static_cast<size_t>(n));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(got, allBytes());
+  close(peer);
+  EXPECT_TRUE(runUntil([&] { return !driver.carrierDetected(); }));
+  close(listener);
+}
+
+// The port's line handed to a real child (cat): what the remote sends reaches the child's
+// standard input and what the child writes goes out on the line, NUL and 0xFF included. The pump
+// here plays the machine's part while a transfer program runs.
+TEST_F(LineFixture, ChildLineCarriesThePortToAProgram) {
+  auto line = std::make_shared<ScriptedLine>();
+  openOn(line);
+  SerialChildLine bridge(driver);
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execlp("cat", "cat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  fcntl(fromChild[0], F_SETFL, O_NONBLOCK);
+
+  std::string payload;
+  for (int i = 0; i < 20; ++i) payload += allBytes();
+  line->queue(payload);
+  for (int round = 0; round < 4000 && line->sent.size() < payload.size(); ++round) {
+    machine.poll();
+    uint8_t buf[4096];
+    size_t n = bridge.toChild(buf, sizeof buf);
+    if (n > 0) {
+      ASSERT_EQ(write(toChild[1], buf, n), static_cast<ssize_t>(n));
+    }
+    if (bridge.pendingBytes() < SerialChildLine::kPendingLimit) {
+      ssize_t got = read(fromChild[0], buf, sizeof buf);
+      if (got > 0) bridge.fromChild(buf, static_cast<size_t>(got));
+    }
+    bridge.drain();
+    if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(line->sent, payload);
+  close(toChild[1]);
+  close(fromChild[0]);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace korv
