@@ -6,8 +6,8 @@
 // The driver stays installed while the child runs; the machine pumps this object and services its
 // event sources between calls (Machine::poll), so the driver's interrupt handler keeps filling the
 // ring and draining the queue. Bytes from the child wait here until the 16-byte queue has room;
-// fromChild keeps all it is given, so a pump should stop reading the child's output while
-// pendingBytes() is at kPendingLimit or more (the child's pipe then makes it wait).
+// fromChild keeps all it is given, and fromChildRoom tells the pump to read no more than
+// kPendingLimit ahead, so the child's pipe makes a fast sender wait.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,9 @@ class SerialChildLine : public ChildLine {
   explicit SerialChildLine(SerialDriver& driver) : driver_(driver) {}
   void fromChild(const uint8_t* data, size_t size) override;
   size_t toChild(uint8_t* data, size_t capacity) override;
+  size_t fromChildRoom() const override {
+    return pending_.size() >= kPendingLimit ? 0 : kPendingLimit - pending_.size();
+  }
   // Bytes from the child not yet in the transmit queue.
   size_t pendingBytes() const { return pending_.size(); }
   // Moves waiting child bytes into the transmit queue as far as it has room.

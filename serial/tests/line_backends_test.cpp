@@ -145,8 +145,8 @@ TEST_F(LineFixture, ChildLineCarriesThePortToAProgram) {
     if (n > 0) {
       ASSERT_EQ(write(toChild[1], buf, n), static_cast<ssize_t>(n));
     }
-    if (bridge.pendingBytes() < SerialChildLine::kPendingLimit) {
-      ssize_t got = read(fromChild[0], buf, sizeof buf);
+    if (size_t room = std::min(sizeof buf, bridge.fromChildRoom()); room > 0) {
+      ssize_t got = read(fromChild[0], buf, room);
       if (got > 0) bridge.fromChild(buf, static_cast<size_t>(got));
     }
     bridge.drain();
