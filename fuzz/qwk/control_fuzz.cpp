@@ -1,0 +1,43 @@
+// CONTROL.DAT, DOOR.ID and TAGLINES.TXT readers, the header block parser and the zip directory
+// reader over arbitrary bytes.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "qwk/packet_text.h"
+#include "qwk/qwk_header.h"
+#include "qwk/zip_entries.h"
+
+using namespace korv::qwk;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  {
+    MemoryLines lines(text);
+    (void)userNameFrom(lines.source());
+  }
+  for (uint32_t number : {0u, 1u, 7u, 99u, 100u, 65535u}) {
+    MemoryLines lines(text);
+    (void)conferenceNameFrom(lines.source(), number);
+  }
+  {
+    MemoryLines lines(text);
+    (void)receiptOfferedFrom(lines.source());
+  }
+  {
+    MemoryLines lines(text);
+    (void)taglinesFrom(lines.source());
+  }
+  std::span<const uint8_t> bytes(data, size);
+  for (size_t at = 0; at + kBlockSize <= size; at += kBlockSize) {
+    QwkHeader h = parseQwkHeader(bytes.subspan(at).first<kBlockSize>());
+    (void)textBlocksOf(h);
+  }
+  if (auto dir = findZipDirectory(bytes, 0)) {
+    if (dir->offset + dir->size <= size) {
+      if (auto entries = parseZipDirectory(bytes.subspan(dir->offset, dir->size), dir->count)) (void)refusedEntry(*entries);
+    }
+  }
+  (void)parseZipDirectory(bytes, size % 7);
+  return 0;
+}
