@@ -272,12 +272,20 @@ ProgramResult HostMachine::launch(std::string_view dosName, std::string_view com
   HostCommand command;
   std::string path = files().resolve(dosName);
   struct stat st{};
-  if (!dosName.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::access(path.c_str(), X_OK) != 0) return ProgramResult{5, 0};
+  std::optional<HostCommand> mapped;
+  bool local = !dosName.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (local && ::access(path.c_str(), X_OK) != 0) {
+    // A DOS program file copied over from a DOS directory cannot run here; where the map knows
+    // its Linux counterpart, that one runs instead. Otherwise the start fails as on DOS.
+    mapped = programs_->translate(dosName, commandLine);
+    if (!mapped) return ProgramResult{5, 0};
+    local = false;
+  }
+  if (local) {
     command.argv.push_back(path);
     for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
   } else {
-    std::optional<HostCommand> mapped = programs_->translate(dosName, commandLine);
+    if (!mapped) mapped = programs_->translate(dosName, commandLine);
     if (!mapped) return ProgramResult{2, 0};
     command = std::move(*mapped);
   }

@@ -127,6 +127,8 @@ TEST_F(HostRunProgram, RunProgramErrorsAndExitCodes) {
   script("runme.exe", "exit 7");
   script("tool.exe", "exit 0", 0644);
   script("pkunzip.exe", "echo \"$@\" > unzip-args.txt; pwd >> unzip-args.txt; exit 3");
+  // A DOS program left in the directory that cannot run here: the map's counterpart runs instead.
+  script("COMMAND.COM", "exit 99", 0644);
   struct Case {
     const char* name;
     const char* commandLine;
@@ -136,7 +138,7 @@ TEST_F(HostRunProgram, RunProgramErrorsAndExitCodes) {
       {"TOOL.EXE", "", {5, 0}},                  // in the current directory, not executable
       {"RUNME.EXE", "", {0, 7}},                 // found whatever the case, exit code passed through
       {"PKUNZIP.EXE", "-o PACKET.QWK", {0, 3}},  // the current directory wins over the map
-      {"COMMAND.COM", "/C exit 4", {0, 4}},
+      {"COMMAND.COM", "/C exit 4", {0, 4}},      // the map's shell, not the file that cannot run
       {"COMMAND.COM", "/C kill -9 $$", {0, 137}},
   };
   for (const Case& c : cases) {
