@@ -159,14 +159,18 @@ ProgramResult SimMachine::launch(std::string_view dosName, std::string_view comm
   if (!allowHostPrograms_) return ProgramResult{2, 0};
   // The host's order: a file of that name in the current directory, then the program map.
   const std::string& cwd = files().currentHostDirectory();
+  ProgramMap map(config_, suiteDirectory_, [this](const std::string& name) { return environment(name); });
   for (const DirEntry& entry : files().find(std::string(dosName))) {
     if (upper(entry.name) != upper(dosName)) continue;
+    if (::access((cwd + "/" + entry.name).c_str(), X_OK) != 0) {
+      if (std::optional<HostCommand> mapped = map.translate(dosName, commandLine)) return runHostCommand(*mapped, cwd);
+      return ProgramResult{5, 0};
+    }
     HostCommand command;
     command.argv.push_back(cwd + "/" + entry.name);
     for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
     return runHostCommand(command, cwd);
   }
-  ProgramMap map(config_, suiteDirectory_, [this](const std::string& name) { return environment(name); });
   std::optional<HostCommand> command = map.translate(dosName, commandLine);
   if (!command) return ProgramResult{2, 0};
   return runHostCommand(*command, cwd);
