@@ -266,6 +266,10 @@ void HostMachine::beep() {
   terminal_->bell();
 }
 
+bool HostMachine::programAvailable(std::string_view name) const {
+  return files().exists(name) || programs_->available(name);
+}
+
 ProgramResult HostMachine::launch(std::string_view dosName, std::string_view commandLine,
                                   const RunOptions& options) {
   // The DOS rule first: a program file of that name in the current directory.

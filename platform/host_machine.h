@@ -45,6 +45,7 @@ class HostMachine : public Machine {
   uint64_t nowMicros() const override;
   void readWallClock(DosDate& date, DosTime& time) const override;
   std::string environment(const std::string& name) const override;
+  bool programAvailable(std::string_view name) const override;
   Printer& printer() override;
   bool inputEnded() const override;
   // Where the suite's binaries are (the directory of the running program).

@@ -74,6 +74,7 @@ class Machine {
   Random& random() { return random_; }
   Bus& bus() { return bus_; }
   DosFiles& files() { return files_; }
+  const DosFiles& files() const { return files_; }
   const MachineConfig& config() const { return config_; }
 
   // Machine time in microseconds since start (monotonic; virtual on the sim machine).
@@ -97,6 +98,10 @@ class Machine {
   // Child programs (see programs.h). The screen is handed over and redrawn afterwards.
   ProgramResult runProgram(std::string_view name, std::string_view commandLine,
                            const RunOptions& options = {});
+  // Whether runProgram could start this name: a file of that name in the current directory, or an
+  // entry of the program map whose host program is present. This is what the DOS programs' test
+  // for a program file (SCRIBER.EXE, KORVQWK.EXE) means here.
+  virtual bool programAvailable(std::string_view name) const = 0;
   // The DOS environment (COMSPEC, PROMPT, ...).
   virtual std::string environment(const std::string& name) const = 0;
   // The command-line arguments the program was started with (without the program name).

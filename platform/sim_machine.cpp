@@ -150,7 +150,21 @@ std::string SimMachine::environment(const std::string& name) const {
   return it == env_.end() ? std::string() : it->second;
 }
 
-void SimMachine::onProgram(std::string_view dosName, ProgramFn fn) { programs_[upper(dosName)] = std::move(fn); }
+bool SimMachine::programAvailable(std::string_view name) const {
+  if (programs_.count(upper(name))) return true;
+  if (files().exists(name)) return true;
+  if (!allowHostPrograms_) return false;
+  ProgramMap map(config_, suiteDirectory_, [this](const std::string& n) { return environment(n); });
+  return map.available(name);
+}
+
+void SimMachine::onProgram(std::string_view dosName, ProgramFn fn) {
+  if (fn) {
+    programs_[upper(dosName)] = std::move(fn);
+  } else {
+    programs_.erase(upper(dosName));
+  }
+}
 
 ProgramResult SimMachine::launch(std::string_view dosName, std::string_view commandLine, const RunOptions&) {
   calls_.push_back(SimProgramCall{std::string(dosName), std::string(commandLine)});

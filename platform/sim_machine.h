@@ -93,7 +93,7 @@ class SimMachine : public Machine {
   DosTime wallTime() const { return time_; }
 
   // Programs.
-  void onProgram(std::string_view dosName, ProgramFn fn);
+  void onProgram(std::string_view dosName, ProgramFn fn);  // an empty fn takes the program away
   void allowHostPrograms(bool allow) { allowHostPrograms_ = allow; }
   // Where the suite's own binaries are, for the program map when host programs are allowed.
   void setSuiteDirectory(std::string directory) { suiteDirectory_ = std::move(directory); }
@@ -102,6 +102,9 @@ class SimMachine : public Machine {
   // Environment.
   void setEnvironment(const std::string& name, const std::string& value) { env_[name] = value; }
   std::string environment(const std::string& name) const override;
+  // A callback registered for the name, a file of that name in the current directory, or (with
+  // host programs allowed) an available entry of the program map.
+  bool programAvailable(std::string_view name) const override;
 
   SimPrinter& printer() override { return printer_; }
   bool inputEnded() const override;

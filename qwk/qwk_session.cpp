@@ -17,10 +17,6 @@ std::string QwkSession::conferenceName(uint32_t number) const {
   return name;
 }
 
-bool programPresent(Machine& machine, std::string_view dosName) {
-  if (machine.files().exists(dosName)) return true;
-  ProgramMap map(machine.config(), std::string{}, [&machine](const std::string& name) { return machine.environment(name); });
-  return map.available(dosName);
-}
+bool programPresent(Machine& machine, std::string_view dosName) { return machine.programAvailable(dosName); }
 
 }  // namespace korv::qwk

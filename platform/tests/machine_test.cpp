@@ -132,3 +132,22 @@ TEST(Bus, InterruptsWaitForTheFlagTheMaskAndTheEndOfInterrupt) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(SimMachine, ProgramPresenceFollowsCallbacksFilesAndTheMap) {
+  TempDir dir;
+  SimMachine m(dir.path());
+  EXPECT_FALSE(m.programAvailable("SCRIBER.EXE"));
+  m.onProgram("scriber.exe", [](const std::string&, SimMachine&) { return 0; });
+  EXPECT_TRUE(m.programAvailable("SCRIBER.EXE"));
+  dir.write("Tool.Exe", "");
+  EXPECT_TRUE(m.programAvailable("TOOL.EXE"));
+  EXPECT_FALSE(m.programAvailable("PKZIP.EXE"));
+  m.allowHostPrograms(true);
+  EXPECT_TRUE(m.programAvailable("PKZIP.EXE"));  // zip is on every machine the suite is built on
+}
+
+}  // namespace
+}  // namespace korv

@@ -141,7 +141,9 @@ TEST(SamplePackets, ReadToTheEnd) {
     testing::shell(std::string("cp '") + KORV_FIXTURES + "/qwk/" + c.file + "' '" + rig.dir.file("S.QWK") + "'");
     rig.run({"S"}, std::string(static_cast<size_t>(c.messages - 1), ' '));
     EXPECT_TRUE(rig.dir.exists("MESSAGES.DAT")) << c.file;  // still waiting at the last message
-    if (c.toUser) EXPECT_EQ(rig.m->screen().attrAt(7, 1), 139) << c.file;
+    if (c.toUser) {
+      EXPECT_EQ(rig.m->screen().attrAt(7, 1), 139) << c.file;
+    }
     QwkRig all;
     testing::shell(std::string("cp '") + KORV_FIXTURES + "/qwk/" + c.file + "' '" + all.dir.file("S.QWK") + "'");
     EXPECT_EQ(all.run({"S"}, std::string(static_cast<size_t>(c.messages), ' ')), 0) << c.file;

@@ -170,9 +170,8 @@ TEST(ReplyDialogue, EscAbandonsTheReply) {
 }
 
 TEST(ReplyDialogue, NoEditorEndsTheRun) {
-  MachineConfig config;
-  config.set("program.SCRIBER.EXE", "");  // out of the map
-  QwkRig rig(config);
+  QwkRig rig;
+  rig.m->onProgram("SCRIBER.EXE", {});  // no editor anywhere
   std::remove(rig.dir.file("SCRIBER.EXE").c_str());
   makeStandardPacket(rig, {answered()});
   EXPECT_EQ(rig.run({"MYBBS"}, "R"), 6);
