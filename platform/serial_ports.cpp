@@ -30,8 +30,16 @@ std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view 
   if (s == "modem") return std::make_shared<Modem>(machine);
   if (s.rfind("tcp:", 0) == 0) return std::make_shared<TcpLine>(machine, after("tcp:"));
   if (s.rfind("exec:", 0) == 0) return std::make_shared<ChildProcessLine>(after("exec:"));
-  if (s.rfind("serial:", 0) == 0) return std::make_shared<DeviceLine>(after("serial:"));
-  if (s.rfind("/dev/", 0) == 0) return std::make_shared<DeviceLine>(s);
+  if (s.rfind("serial:", 0) == 0 || s.rfind("/dev/", 0) == 0) {
+    // A device that cannot be opened leaves the port without a UART, so the program reports
+    // "No hardware for port" instead of talking to a dead line.
+    auto device = std::make_shared<DeviceLine>(s.rfind("serial:", 0) == 0 ? after("serial:") : s);
+    if (!device->isOpen()) {
+      error = device->error();
+      return nullptr;
+    }
+    return device;
+  }
   error = "unknown line \"" + s + "\" (use none, modem, tcp:HOST:PORT, serial:DEVICE or exec:COMMAND)";
   return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace korv {
@@ -65,6 +67,14 @@ void TelnetSession::send(const uint8_t* bytes, size_t size) {
 }
 
 void TelnetSession::emitData(const uint8_t* bytes, size_t size) {
+  if (discarding_ > 0) {
+    // The rest of an over-long subnegotiation is not the remote's text.
+    size_t drop = std::min(size, discarding_);
+    discarding_ -= drop;
+    bytes += drop;
+    size -= drop;
+    if (size == 0) return;
+  }
   if (binaryIn_) {
     data_(bytes, size);
     return;
@@ -111,11 +121,20 @@ void TelnetSession::event(telnet_event_t* ev) {
     case TELNET_EV_DONT:
       if (ev->neg.telopt == kBinary) binaryOut_ = false;
       break;
+    case TELNET_EV_IAC:
+      if (ev->iac.cmd == TELNET_SE) discarding_ = 0;
+      break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+      // libtelnet gives up on a subnegotiation that outgrows its buffer and reads the rest as
+      // data; drop that up to the closing IAC SE (or a bound, should it never come).
+      if (ev->error.msg && std::strstr(ev->error.msg, "subnegotiation")) discarding_ = kDiscardLimit;
+      break;
     case TELNET_EV_TTYPE:
       if (ev->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet_, "ANSI");
       break;
     default:
-      break;  // warnings and errors (bad sequences, overflowing subnegotiations) are dropped
+      break;
   }
 }
 

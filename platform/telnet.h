@@ -6,8 +6,9 @@
 //
 // No I/O inside: bytes from the socket go into receive(), the decoded data comes out through
 // `data`, and what must be written to the socket comes out through `toNetwork`. Option storms are
-// answered by libtelnet's loop-safe negotiation; an over-long subnegotiation is dropped by
-// libtelnet (its buffers are bounded) and the session goes on.
+// answered by libtelnet's loop-safe negotiation; an over-long subnegotiation is dropped whole
+// (libtelnet's buffers are bounded; what it cannot hold is discarded here up to the closing
+// IAC SE, at most kDiscardLimit bytes) and the session goes on.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace korv {
 
 class TelnetSession {
  public:
+  static constexpr size_t kDiscardLimit = 1024 * 1024;
   using Sink = std::function<void(const uint8_t* bytes, size_t size)>;
   TelnetSession(Sink data, Sink toNetwork);
   ~TelnetSession();
@@ -47,6 +49,7 @@ class TelnetSession {
   telnet_t* telnet_ = nullptr;
   bool binaryOut_ = false, binaryIn_ = false, remoteEcho_ = false;
   bool lastInWasCr_ = false;  // for dropping the NUL of a received CR NUL
+  size_t discarding_ = 0;     // bytes still to drop of an over-long subnegotiation
 };
 
 }  // namespace korv
