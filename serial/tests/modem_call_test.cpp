@@ -50,6 +50,7 @@ class TestServer {
   bool sawClose() const { return sawClose_; }
 
   void service() {
+    flush();
     if (fd_ < 0) {
       int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK);
       if (fd >= 0) startClient(fd);
@@ -86,6 +87,7 @@ class TestServer {
     telnet_ = nullptr;
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    pending_.clear();
   }
 
   std::string data;  // what the client sent, telnet decoded
@@ -95,12 +97,16 @@ class TestServer {
   bool clientWillBinary = false, clientDoBinary = false, clientDoEcho = false;
 
  private:
+  // Never blocks: what the socket does not take now waits for the next service().
   void write(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n > 0) done += static_cast<size_t>(n);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pending_ += bytes;
+    flush();
+  }
+  void flush() {
+    while (fd_ >= 0 && !pending_.empty()) {
+      ssize_t n = ::send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) return;
+      pending_.erase(0, static_cast<size_t>(n));
     }
   }
   void startClient(int fd) {
@@ -151,6 +157,7 @@ class TestServer {
   uint16_t port_ = 0;
   telnet_t* telnet_ = nullptr;
   bool sawClose_ = false;
+  std::string pending_;
 };
 
 // A closed port on 127.0.0.1: bind, note the port, close.
@@ -297,6 +304,61 @@ TEST_F(ModemCall, DtrDropHangsUpAndRemoteCloseDropsCarrier) {
   EXPECT_EQ(received.substr(0, 3), "bye");
   EXPECT_FALSE(driver.carrierDetected());
   EXPECT_EQ(modem->state(), ModemState::kCommand);
+}
+
+TEST_F(ModemCall, NothingIsLostWhileTheProgramDoesNotRead) {
+  dialServer();
+  std::string board;
+  for (int i = 0; i < 300000; ++i) board.push_back(static_cast<char>(1 + (i * 7) % 255));
+  server.send(board);
+  // A menu stays open for a virtual minute: the machine runs, nobody takes from the ring.
+  for (int round = 0; round < 600; ++round) {
+    server.service();
+    machine.advance(100'000);
+  }
+  EXPECT_GT(driver.receiveCount(), SerialDriver::kReceiveRingSize - 300);
+  EXPECT_EQ(machine.bus().in(0x3FC) & 0x02, 0);  // the driver holds the modem back with RTS
+  EXPECT_TRUE(driver.carrierDetected());
+  ASSERT_TRUE(runUntil([&] { return received.size() >= board.size(); }));
+  EXPECT_EQ(machine.bus().in(0x3FC) & 0x02, 0x02);
+  EXPECT_TRUE(received == board) << "got " << received.size() << " bytes";
+}
+
+TEST_F(ModemCall, DtrDropActsAsAmpersandDSays) {
+  struct Case {
+    const char* setting;
+    ModemState after;
+    bool carrier;
+    const char* text;
+  } cases[] = {
+      {"AT&D0\r", ModemState::kOnline, true, ""},
+      {"AT&D1\r", ModemState::kOnlineCommand, true, "\r\nOK\r\n"},
+      {"AT&D2\r", ModemState::kCommand, false, "\r\nNO CARRIER\r\n"},
+      {"AT&D3E0\r", ModemState::kCommand, false, "\r\nNO CARRIER\r\n"},
+  };
+  for (const Case& c : cases) {
+    received.clear();
+    driver.sendString(c.setting);
+    ASSERT_TRUE(runUntil([&] { return receivedText("OK"); }));
+    dialServer();
+    driver.dropDtr();
+    runFor(200'000);
+    EXPECT_EQ(modem->state(), c.after) << c.setting;
+    EXPECT_EQ(driver.carrierDetected(), c.carrier) << c.setting;
+    EXPECT_EQ(received, c.text) << c.setting;
+    driver.raiseDtr();
+    if (c.carrier) {
+      if (modem->state() == ModemState::kOnline) {
+        runFor(1'100'000);
+        driver.sendString("+++");
+        runFor(1'100'000);
+      }
+      driver.sendString("ATH\r");
+      ASSERT_TRUE(runUntil([&] { return !driver.carrierDetected(); }));
+    }
+    ASSERT_TRUE(runUntil([&] { return server.sawClose(); }));
+  }
+  EXPECT_TRUE(modem->profile().echo);  // &D3 reset the profile: E0 is gone
 }
 
 TEST_F(ModemCall, RefusedAndUnknownCallsAndRawPhoneBookEntries) {
