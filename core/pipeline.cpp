@@ -13,16 +13,11 @@ constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
 
-void Pipeline::processReceived(uint8_t c) {
-  Settings& settings = t_.settings;
-  TerminalState& state = t_.state;
-  Screen& screen = t_.screen;
-
-  bool ansiConsumed = false;
-  if (settings.ansiOn && t_.ansi.ansiFeed(c)) {
-    ansiConsumed = true;
-    c = 0;
-  }
+// Every step after the escape interpreter, in their order.
+void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
+  Settings& settings = settings_;
+  TerminalState& state = state_;
+  Screen& screen = screen_;
   if (state.decodeAsciiOn && c > 127) c = decodeAsciiMap(c);
   if (settings.fastScreensOn && hooks.matchFastScreens) hooks.matchFastScreens(c);
   if (state.scan.running) ++state.scan.quietCount;

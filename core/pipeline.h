@@ -6,9 +6,21 @@
 // Steps that belong to other features (FastScreens, capture, scrollback, Avatar commands, Zmodem
 // detection, the received-word matcher) are hooks that those features fill in; an empty hook is a
 // step that does nothing.
+//
+// Bulk text is the common case, so an ordinary character with every optional step idle takes a
+// short path that does exactly what the full sequence would do for it: the repeat count, the
+// screen, the status refresh.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+
+#include "config/settings.h"
+#include "core/colour_codes.h"
+#include "core/status_line.h"
+#include "core/terminal_state.h"
+#include "emulation/ansi_interpreter.h"
+#include "platform/screen.h"
 
 namespace korv {
 
@@ -27,22 +39,60 @@ struct PipelineHooks {
 
 class Pipeline {
  public:
-  explicit Pipeline(Terminal& terminal) : t_(terminal) {}
+  Pipeline(Terminal& terminal, Settings& settings, TerminalState& state, AnsiInterpreter& ansi, Screen& screen,
+           ColourCodes& codes, StatusLine& status)
+      : t_(terminal), settings_(settings), state_(state), ansi_(ansi), screen_(screen), codes_(codes),
+        status_(status) {}
 
   // One received character (never 0: a received NUL does not reach the pipeline).
-  void processReceived(uint8_t c);
+  void processReceived(uint8_t c) {
+    bool ansiConsumed = settings_.ansiOn && ansi_.ansiFeed(c);
+    if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
+      // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
+      // nothing is shown.
+      if (ansiConsumed) c = 0;
+      ChatkillState& chatkill = state_.chatkill;
+      chatkill.repeatCount += c == chatkill.lastReceived;
+      chatkill.lastReceived = c;
+      if (c != 0) screen_.write(c);
+      status_.statusRefresh();
+      return;
+    }
+    processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+  }
 
   PipelineHooks hooks;
 
  private:
+  // Characters that no step treats specially while the optional steps are idle.
+  static constexpr std::array<bool, 256> kOrdinary = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (int c : {0, 7, 10, 12, 27, int{'['}}) table[static_cast<size_t>(c)] = false;
+    return table;
+  }();
+
+  bool optionalStepsIdle() const {
+    const TerminalState& s = state_;
+    return !(s.decodeAsciiOn | s.scan.running | s.captureOn | s.chatkillOn | s.chatkill.release |
+             settings_.avatarOn | settings_.fastScreensOn | codes_.collecting() | ansi_.ansiReplyPending()) &&
+           !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+  }
+
+  void processAfterAnsi(uint8_t c, bool ansiConsumed);
   void captureCharacter(uint8_t c, bool ansiConsumed);
   void releaseChatkill(uint8_t c);
   void avatarFormFeed();
   uint8_t avatarStep(uint8_t c, bool& shown);
-  void show(uint8_t c);
   void chatkillFlood();
 
   Terminal& t_;
+  Settings& settings_;
+  TerminalState& state_;
+  AnsiInterpreter& ansi_;
+  Screen& screen_;
+  ColourCodes& codes_;
+  StatusLine& status_;
 };
 
 }  // namespace korv

@@ -37,7 +37,7 @@ class DrawingScope {
 
 }  // namespace
 
-void StatusLine::statusRefresh() {
+void StatusLine::refreshNow() {
   TerminalState& state = t_.state;
   int second = t_.machine.timer().timeOfDay().second;
   if (state.chatMode && state.statusBarOn) drawChatLine();

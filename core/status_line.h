@@ -9,15 +9,26 @@
 
 #include <cstdint>
 
+#include "core/terminal_state.h"
+#include "platform/timer.h"
+
 namespace korv {
 
 class Terminal;
 
 class StatusLine {
  public:
-  explicit StatusLine(Terminal& terminal) : t_(terminal) {}
+  StatusLine(Terminal& terminal, TerminalState& state, const Timer& timer)
+      : t_(terminal), state_(state), timer_(timer) {}
 
-  void statusRefresh();
+  // Most calls find nothing to do: no chat line, the same second, no call being timed, no
+  // reserved bottom line.
+  void statusRefresh() {
+    if (state_.chatMode || state_.carrierSeen || state_.bottomLineReserved ||
+        timer_.timeOfDay().second != state_.lastDrawnSecond)
+      refreshNow();
+  }
+  void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.
   void menuClock();
 
@@ -30,6 +41,8 @@ class StatusLine {
   uint32_t onlineTicks();
 
   Terminal& t_;
+  TerminalState& state_;
+  const Timer& timer_;
 };
 
 }  // namespace korv

@@ -14,10 +14,10 @@ Terminal::Terminal(Machine& m)
       log(m, settings),
       capture(m),
       helpers(m, state, settings),
-      status(*this),
+      status(*this, state, m.timer()),
       blanker(*this),
       colourCodes(*this),
-      pipeline(*this),
+      pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
       hotkeys(*this),
       tick_(m.bus(), state),
       startAttribute_(m.screen().textAttr()) {}

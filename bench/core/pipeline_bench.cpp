@@ -1,0 +1,144 @@
+// Throughput of the terminal's whole incoming-character pipeline (escape interpreter and colour
+// codes on, status line shown, capture off) on the simulated machine, against a general-purpose VT
+// library fed the same streams in the same run (an 80x25 screen, 4 KiB writes). At the end the
+// MB/s of both and their ratio are printed, with the peak memory of the process.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <vterm.h>
+}
+
+#include "bench/emulation/bbs_stream.h"
+#include "config/settings.h"
+#include "core/terminal.h"
+#include "platform/sim_machine.h"
+
+namespace {
+
+constexpr size_t kStreamBytes = 64u << 20;
+constexpr size_t kReferenceChunk = 4096;
+// Virtual time moves on by one tick every this many bytes, so the status line is redrawn now and
+// then as it would be on a real line.
+constexpr size_t kBytesPerTick = 64 * 1024;
+constexpr uint64_t kTickMicros = 54925;
+
+const std::string& bbsStream() {
+  static const std::string stream = korv::bench::generateBbsStream(kStreamBytes, 1994);
+  return stream;
+}
+
+const std::string& plainStream() {
+  static const std::string stream = korv::bench::generatePlainStream(kStreamBytes, 1994);
+  return stream;
+}
+
+long peakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void runPipeline(benchmark::State& state, const std::string& stream) {
+  korv::TempDir dir;
+  korv::Settings settings = korv::newConfigSettings(1);
+  settings.ansiOn = settings.fcolorOn = true;
+  settings.avatarOn = false;
+  dir.write(korv::kSettingsFileName, korv::formatSettings(settings));
+  long before = 0, after = 0;
+  for (auto _ : state) {
+    korv::SimMachine machine(dir.path());
+    auto terminal = std::make_unique<korv::Terminal>(machine);
+    korv::runGuarded(machine, [&] {
+      terminal->startUp();
+      // Bells would sound the speaker for four ticks each; the stream is about the screen.
+      terminal->state.quietMode = true;
+      before = peakMemoryKiB();
+      korv::Pipeline& pipeline = terminal->pipeline;
+      for (size_t at = 0; at < stream.size(); at += kBytesPerTick) {
+        size_t end = std::min(stream.size(), at + kBytesPerTick);
+        for (size_t i = at; i < end; ++i) {
+          auto c = static_cast<uint8_t>(stream[i]);
+          if (c != 0) pipeline.processReceived(c);
+        }
+        machine.advance(kTickMicros);
+      }
+      after = peakMemoryKiB();
+      return 0;
+    });
+    benchmark::DoNotOptimize(machine.screen().video().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+  state.counters["peak_growth_KiB"] = static_cast<double>(after - before);
+}
+
+void runReference(benchmark::State& state, const std::string& stream) {
+  for (auto _ : state) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    for (size_t at = 0; at < stream.size(); at += kReferenceChunk) {
+      size_t n = std::min(kReferenceChunk, stream.size() - at);
+      vterm_input_write(vt, stream.data() + at, n);
+    }
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+    benchmark::DoNotOptimize(cell);
+    vterm_free(vt);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+
+void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream()); }
+void BM_Libvterm_Bbs(benchmark::State& state) { runReference(state, bbsStream()); }
+void BM_Pipeline_Plain(benchmark::State& state) { runPipeline(state, plainStream()); }
+void BM_Libvterm_Plain(benchmark::State& state) { runReference(state, plainStream()); }
+
+BENCHMARK(BM_Pipeline_Bbs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto rate = run.counters.find("bytes_per_second");
+      if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
+        rates_[run.benchmark_name()] = rate->second.value / 1e6;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* stream : {"Bbs", "Plain"}) {
+      std::string ours = std::string("BM_Pipeline_") + stream;
+      std::string theirs = std::string("BM_Libvterm_") + stream;
+      if (!rates_.count(ours) || !rates_.count(theirs)) continue;
+      std::printf("%-5s stream: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n", stream,
+                  rates_[ours], rates_[theirs], rates_[ours] / rates_[theirs]);
+    }
+    std::printf("peak memory of the process: %ld KiB\n", peakMemoryKiB());
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
