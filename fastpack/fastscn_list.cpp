@@ -1,6 +1,10 @@
 #include "fastpack/fastscn_list.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/dos_files.h"
 
@@ -51,6 +55,21 @@ long countLines(const std::string& hostPath) {
   // Only the count matters, so each line is kept short however long it is.
   while (reader.readLine(line, kFastScreenFieldLength)) ++lines;
   return lines;
+}
+
+bool cutAtEndOfFileMark(const std::string& hostPath) {
+  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
+  if (file == nullptr) return true;
+  std::vector<char> buffer(65536);
+  long offset = 0, mark = -1;
+  size_t got;
+  while (mark < 0 && (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    const void* hit = std::memchr(buffer.data(), 0x1A, got);
+    if (hit != nullptr) mark = offset + (static_cast<const char*>(hit) - buffer.data());
+    offset += static_cast<long>(got);
+  }
+  std::fclose(file);
+  return mark < 0 || ::truncate(hostPath.c_str(), mark) == 0;
 }
 
 bool lacksFinalLineEnd(const std::string& hostPath) {

@@ -56,6 +56,11 @@ using LineSource = std::function<bool(std::string& line)>;
 // them (CR LF, LF or CR ends a line; a last line without an end counts). -1 when it does not open.
 [[nodiscard]] long countLines(const std::string& hostPath);
 
+// DOS editors end a text file with Ctrl-Z, and the list's readers stop there, so a pair appended
+// after it would never be seen. Cuts the file at its first Ctrl-Z (what follows it is never read).
+// False when the file exists and cannot be cut.
+[[nodiscard]] bool cutAtEndOfFileMark(const std::string& hostPath);
+
 // True when the file at `hostPath` is not empty and its last byte is not a line end, so that an
 // appended line would be glued onto its last line.
 [[nodiscard]] bool lacksFinalLineEnd(const std::string& hostPath);

@@ -166,6 +166,7 @@ bool KorvFast::addPart(PacketReader& reader, const std::string& screenId, bool& 
   }
   int number = nextEntryNumber(lines);
   {
+    if (!cutAtEndOfFileMark(listPath)) machine_.runtimeError(kDosWriteError, "cannot write FASTSCN.DAT");
     bool needsLineEnd = lacksFinalLineEnd(listPath);
     File list = io_.openAppend(kFastScreenListFile);
     // A list edited by hand may lack its last line end; the new trigger must not join that line.

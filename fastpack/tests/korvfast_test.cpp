@@ -149,11 +149,27 @@ TEST_F(KorvFastTest, FiftyNineLinesTakeScreenThirtyThenTheListIsFull) {
   EXPECT_EQ(screen[0], "30 screens total.");
 }
 
-TEST_F(KorvFastTest, ListWithoutFinalLineEndGetsOneBeforeTheNewEntry) {
-  dir.write("FASTSCN.DAT", "ABCDEFGHIJKL\r\nFASTSCN.1");
-  dir.write("P.FP", packet({{"AAAAAAAAAAAA", "two"}}));
-  ASSERT_EQ(run({"/A", "P.FP"}), 0);
-  EXPECT_EQ(dir.read("FASTSCN.DAT"), "ABCDEFGHIJKL\r\nFASTSCN.1\r\nAAAAAAAAAAAA\r\nFASTSCN.2\r\n");
+// A list edited by hand: the new pair must land where the terminal's reader sees it.
+TEST_F(KorvFastTest, NewEntryStartsOnALineOfItsOwn) {
+  const std::string kept = "ABCDEFGHIJKL\r\nFASTSCN.1";
+  const std::string added = "AAAAAAAAAAAA\r\nFASTSCN.2\r\n";
+  struct Case {
+    const char* name;
+    std::string list, expected;
+  } cases[] = {
+      {"no final line end", kept, kept + "\r\n" + added},
+      {"final line end", kept + "\r\n", kept + "\r\n" + added},
+      // A DOS editor's end-of-file mark: the readers stop there, so the pair replaces it.
+      {"Ctrl-Z after the last line end", kept + "\r\n\x1a", kept + "\r\n" + added},
+      {"Ctrl-Z and junk after it", kept + "\x1a\x1a\r\njunk", kept + "\r\n" + added},
+  };
+  for (const Case& c : cases) {
+    dir.write("FASTSCN.DAT", c.list);
+    dir.write("P.FP", packet({{"AAAAAAAAAAAA", "two"}}));
+    ASSERT_EQ(run({"/A", "P.FP"}), 0) << c.name;
+    EXPECT_EQ(dir.read("FASTSCN.DAT"), c.expected) << c.name;
+    EXPECT_EQ(loadFastScreenList(dir.file("FASTSCN.DAT")).count, 2) << c.name;
+  }
 }
 
 TEST_F(KorvFastTest, PacketCutInsideAnIdIsARunTimeError) {
