@@ -78,6 +78,7 @@ tmux capture-pane -p -e -t "$session" | grep "K O R V" | grep -qE '\[[0-9;]*(93|
   fail "title not in bright yellow: $(tmux capture-pane -p -e -t "$session" | grep 'K O R V' | od -c | head -5)"
 
 # Typed keys reach the board, which answers with what it understood.
+[ -n "${KORV_E2E_SHOW:-}" ] && tmux capture-pane -p -e -t "$session" | sed -n 1,5p | cat -v
 wait_for "Name:" 10 || fail "no name prompt"
 tmux send-keys -t "$session" "Tester" Enter
 wait_for "Password:" 10 || fail "no password prompt"
@@ -105,4 +106,19 @@ grep -q "Korvalin Plus started." "$work/KORV.LOG" || fail "start not logged"
 grep -q "Carrier detected." "$work/KORV.LOG" || fail "carrier not logged"
 grep -q "Carrier dropped after " "$work/KORV.LOG" || fail "carrier loss not logged"
 grep -q "Korvalin Plus exited." "$work/KORV.LOG" || fail "exit not logged"
+# A signal ends the program through its shutdown path; what was logged is on the disk.
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; sleep 30"
+wait_for "F10 = Menu" 10 || fail "no status line after the restart"
+pane_pid=$(tmux display-message -p -t "$session" '#{pane_pid}')
+korv_pid=$(pgrep -P "$pane_pid" -x korvalin || true)
+[ -n "$korv_pid" ] || fail "korvalin is not running under the pane"
+kill -TERM "$korv_pid"
+for _ in $(seq 50); do
+  kill -0 "$korv_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$korv_pid" 2>/dev/null && fail "korvalin did not end on SIGTERM"
+[ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 2 ] || fail "second start not logged"
+[ -n "${KORV_E2E_SHOW:-}" ] && cat "$work/KORV.LOG"
 echo "PASS"
