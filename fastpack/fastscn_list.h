@@ -21,6 +21,18 @@ inline constexpr int kMaxFastScreenLines = kMaxFastScreens * 2;
 inline constexpr size_t kFastScreenFieldLength = 12;
 inline constexpr size_t kScreenIdLength = 12;
 
+// A screen ID is a line of FASTSCN.DAT, so it may hold no control character: a line end inside
+// one would split the pair and shift every later pair, and a Ctrl-Z or NUL would end the list
+// for its readers. The packet maker only draws codes 33 to 255.
+inline constexpr unsigned char kFirstScreenIdCode = 33;
+[[nodiscard]] inline bool isValidScreenId(std::string_view id) {
+  if (id.size() != kScreenIdLength) return false;
+  for (char c : id) {
+    if (static_cast<unsigned char>(c) < kFirstScreenIdCode) return false;
+  }
+  return true;
+}
+
 struct FastScreen {
   std::string trigger;     // compared exactly, case matters; an empty one never triggers
   std::string screenFile;  // a file name in the current directory

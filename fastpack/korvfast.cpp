@@ -9,7 +9,7 @@ namespace korv::fastpack {
 
 namespace {
 constexpr int kYellow = 14;
-constexpr uint8_t kFirstIdCode = 33;
+constexpr uint8_t kFirstIdCode = kFirstScreenIdCode;
 constexpr uint32_t kIdCodes = 256 - kFirstIdCode;  // 33 to 255
 constexpr unsigned kIdPauseMs = 10;
 
@@ -144,6 +144,8 @@ void KorvFast::addPacket(const std::vector<std::string>& args) {
     if (!reader.readScreenId(screenId)) {
       machine_.runtimeError(kDosReadError, "the packet ends inside a screen ID");
     }
+    // A damaged or forged part is refused before it touches the list; parts already added stay.
+    if (!isValidScreenId(screenId)) return showUsage();
     if (!addPart(reader, screenId, moreParts)) return;
     if (source.error()) machine_.runtimeError(kDosReadError, "cannot read " + packetName);
   }

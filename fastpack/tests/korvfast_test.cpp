@@ -172,6 +172,27 @@ TEST_F(KorvFastTest, NewEntryStartsOnALineOfItsOwn) {
   }
 }
 
+// An ID with a control character would break FASTSCN.DAT's pairs (a line end) or end the list
+// for its readers (Ctrl-Z, NUL): such a part is refused, those before it stay added.
+TEST_F(KorvFastTest, PartWithAControlCharacterInItsIdIsRefused) {
+  const std::string good = "AAAAAAAAAAAA";
+  for (std::string bad : {std::string("BBBBB\r\nC:/X1"), std::string("BBBBBBBBBBB\x1a"), std::string(12, '\0'),
+                          std::string("BBBBBB BBBBB")}) {
+    TempDir d;
+    d.write("P.FP", packet({{good, "one"}, {bad, "two"}}));
+    ASSERT_EQ(run({"/A", "P.FP"}, &d), 0);
+    EXPECT_TRUE(showsUsage());
+    EXPECT_EQ(d.read("FASTSCN.DAT"), good + "\r\nFASTSCN.1\r\n");
+    EXPECT_FALSE(d.exists("FASTSCN.2"));
+
+    TempDir first;
+    first.write("P.FP", packet({{bad, "two"}}));
+    ASSERT_EQ(run({"/A", "P.FP"}, &first), 0);
+    EXPECT_TRUE(showsUsage());
+    EXPECT_FALSE(first.exists("FASTSCN.DAT"));
+  }
+}
+
 TEST_F(KorvFastTest, PacketCutInsideAnIdIsARunTimeError) {
   dir.write("P.FP", kSeparator + "AAAAAAAAAAAA" + "one" + kSeparator + "BBBB");
   EXPECT_EQ(run({"/A", "P.FP"}), kDosReadError);
