@@ -117,6 +117,23 @@ TEST(AutoConfig, ANewUserGetsANewFileForTheBuiltInModemAndAnEmptyDirectory) {
   EXPECT_EQ(searchScreen, expected);
 }
 
+TEST(AutoConfig, TheBuiltInModemOfTheDefaultMachineAnswersOnComOne) {
+  // The ports as a user's machine has them without a machine configuration: the built-in modem
+  // behind COM1 and nothing behind COM2 to COM4.
+  TempDir dir;
+  SimMachine machine(dir.path(), MachineConfig{});
+  machine.onProgram("RINGBOOK.EXE", [](const std::string&, SimMachine&) { return 0; });
+  installSerialPorts(machine);
+  int code = runGuarded(machine, [&] {
+    AutoConfig program(machine);
+    return program.run();
+  });
+  EXPECT_EQ(code, 0);
+  auto lines = splitLines(dir.read("SCRIPTS.CFG"));
+  ASSERT_EQ(lines.size(), 355u);
+  EXPECT_EQ(lines[71], "1");
+}
+
 TEST(AutoConfig, TheFirstPortWhereAModemAnswersGoesIntoTheFile) {
   Rig rig;
   auto silent = rig.modem(1, -1);  // a UART without a modem behind it
