@@ -23,8 +23,8 @@ std::string portKey(int port, std::string_view suffix = "") {
 
 }  // namespace
 
-std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view spec, std::string& error) {
-  std::string s(spec);
+std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view value, std::string& error) {
+  std::string s(value);
   auto after = [&](std::string_view prefix) { return s.substr(prefix.size()); };
   if (s.empty() || s == "none") return nullptr;
   if (s == "modem") return std::make_shared<Modem>(machine);
@@ -46,9 +46,9 @@ std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view 
 
 void installSerialPorts(Machine& machine) {
   for (int port = 1; port <= 4; ++port) {
-    std::string spec = machine.config().get(portKey(port), port == 1 ? "modem" : "none");
+    std::string value = machine.config().get(portKey(port), port == 1 ? "modem" : "none");
     std::string error;
-    std::shared_ptr<LineBackend> line = makeLineBackend(machine, spec, error);
+    std::shared_ptr<LineBackend> line = makeLineBackend(machine, value, error);
     if (line) attachLine(machine, port, std::move(line));
   }
 }

@@ -27,6 +27,6 @@ void attachLine(Machine& machine, int port, std::shared_ptr<LineBackend> line);
 
 // The backend for one "comN" value; nullptr for "none" and for a value it does not know (then
 // `error` says why).
-std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view spec, std::string& error);
+std::shared_ptr<LineBackend> makeLineBackend(Machine& machine, std::string_view value, std::string& error);
 
 }  // namespace korv
