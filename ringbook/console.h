@@ -33,6 +33,15 @@ class Console {
     Key key = machine_.keyboard().readKeyWhole();
     return key.ch;
   }
+  // As readChar, but input that has ended gives `atEnd` instead of ending the program, for a
+  // question whose answer decides the exit code.
+  uint8_t readCharOr(uint8_t atEnd) {
+    while (!machine_.keyboard().keyPressed()) {
+      if (machine_.inputEnded()) return atEnd;
+      machine_.idle();
+    }
+    return readChar();
+  }
   // Waits until a key is there without taking it, so the line input that follows gets it.
   void waitForKey() {
     while (!machine_.keyboard().keyPressed()) {

@@ -102,7 +102,8 @@ int Ringbook::create() {
     console_.writeLine("You should only continue if it is corrupt.");
     console_.writeLine();
     console_.write("Continue (Y/[N])? ");
-    if (upperCase(console_.readChar()) != 'Y') machine_.halt(1);
+    // Input that ends before a key is typed is no "Y": the old file stays and the exit says so.
+    if (upperCase(console_.readCharOr(0)) != 'Y') machine_.halt(1);
     console_.writeLine();
   }
   // The new file replaces the old one in a single rename, so there is no moment without a

@@ -215,6 +215,10 @@ TEST_F(RingbookTest, CreateOverAnExistingDirectoryAsksFirst) {
   EXPECT_EQ(row(4), "Continue (Y/[N])?");
   EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
 
+  // Input that ends unanswered is no "Y" either.
+  ASSERT_EQ(run({"/F"}), 1);
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
+
   ASSERT_EQ(run({"/F"}, "y"), 0);
   EXPECT_EQ(dir.read("DIALING.DIR").size(), 3000u);
 }
