@@ -122,7 +122,7 @@ int Ringbook::search() {
   console_.gotoXY(21, 2);
   std::string text = console_.readLine(255);
   if (text.empty()) return 0;
-  console_.gotoXY(1, 3);
+  // The hits follow the typed text's own line end: a text long enough to wrap is not overwritten.
   searchDirectory(file, text, [this](const SearchHit& hit) { console_.writeLine(searchReportLine(hit)); });
   if (file.failed()) machine_.runtimeError(100, "reading DIALING.DIR");
   console_.writeLine("End of search! Press any key to continue...");

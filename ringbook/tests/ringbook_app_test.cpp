@@ -238,6 +238,11 @@ TEST_F(RingbookTest, SearchReport) {
 
   ASSERT_EQ(run({"/s"}, "\r"), 0);  // an empty text ends at once
   EXPECT_EQ(row(3), "");
+
+  // A text that wraps onto row 3 stays readable: the report starts below it.
+  ASSERT_EQ(run({"/S"}, std::string(70, 'x') + "\r "), 0);
+  EXPECT_EQ(row(3), std::string(10, 'x'));
+  EXPECT_EQ(row(4), "End of search! Press any key to continue...");
 }
 
 TEST_F(RingbookTest, HelpText) {
