@@ -62,6 +62,9 @@ AutoConfig::AutoConfig(Machine& machine) : machine_(machine), driver_(machine) {
 AutoConfig::~AutoConfig() {
   driver_.closePort();
   removeTickHandler();
+  // The machine runs its shutdown handler once more after the program's body returns; by then
+  // this object is gone, and the handler must not reach into it.
+  machine_.setShutdownHandler({});
 }
 
 void AutoConfig::writeAt(int column, int row, uint8_t attr, std::string_view text) {

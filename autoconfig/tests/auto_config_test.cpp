@@ -198,6 +198,21 @@ TEST(AutoConfig, AKeyDuringTheSearchAbortsAndGivesThePortBack) {
   rig.expectMachineGivenBack();
 }
 
+TEST(AutoConfig, TheShutdownHandlerDoesNotOutliveTheProgram) {
+  // The machine runs its shutdown handler once more after the program's body has returned, when
+  // the program object may already be gone.
+  Rig rig;
+  rig.modem(1);
+  auto program = std::make_unique<AutoConfig>(rig.machine);
+  int code = runGuarded(rig.machine, [&] {
+    int result = program->run();
+    program.reset();
+    return result;
+  });
+  EXPECT_EQ(code, 0);
+  rig.expectMachineGivenBack();
+}
+
 std::string numberedLines(int count, const char* prefix = "L") {
   std::string text;
   for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
