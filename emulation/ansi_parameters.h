@@ -12,7 +12,7 @@ class AnsiParameters {
   // 100th are counted but not kept, so a flood of parameters cannot write past the buffer while
   // the count-based tests of the final characters ("exactly one parameter") still see what was sent.
   static constexpr int kCapacity = 100;
-  // The count is a signed 16-bit number in the original design; it stops here instead of wrapping.
+  // The count is a signed 16-bit number; it stops at its largest value instead of wrapping.
   static constexpr int kMaxCount = 32767;
 
   void clear() { count_ = 0; }
