@@ -41,6 +41,7 @@ const SequenceCase kSequences[] = {
     {"H_row_25_outside_24_row_window", esc("[25;1H"), "", 10, 5, 0x07, Effect::none, 0x07, true},
     {"r_column_first", esc("[3;7r"), "", 3, 7, 0x07},
     {"r_no_parameters_homes", esc("[r"), "", 1, 1, 0x07},
+    {"r_one_parameter_is_the_column", esc("[5r"), "", 5, 1, 0x07},
     // Relative moves: default 1, explicit 0 moves by 0, clamps at row 1 / column 1 / 25 / 80.
     {"A_default", esc("[A"), "", 10, 4, 0x07},
     {"A_three", esc("[3A"), "", 10, 2, 0x07},
@@ -103,6 +104,7 @@ const SequenceCase kSequences[] = {
     {"esc_then_other_shows_other", esc("x"), "x", 11, 5, 0x07},
     {"esc_restarts_sequence", esc("[12") + esc("[1;1H"), "", 1, 1, 0x07},
     {"esc_esc_bracket", esc("\x1b[H"), "", 1, 1, 0x07},
+    {"esc_inside_unclosed_quote_restarts", esc("[\"ab") + esc("[2;3H"), "", 3, 2, 0x07},
     {"question_mark_skipped_unknown_final_stays_open", esc("[?7ham"), "ha", 12, 5, 0x70},
     {"equals_skipped", esc("[=5hm"), "h", 11, 5, 0x87},
     {"question_mark_after_parameter_is_a_final", esc("[1?m"), "?", 11, 5, 0x0F},
