@@ -84,7 +84,9 @@ int runKorvqwk(Machine& machine) {
   const std::string packetName = s.packetBaseName + ".QWK";
   if (!machine.files().exists(packetName)) qwkFatalError(s, FatalKind::packetMissing);
 
-  checkPacket(s, packetName);
+  // Without an unpacker nothing can land here, and a missing PKUNZIP.EXE must be reported as such
+  // (with its DOS error), whatever the packet holds.
+  if (programPresent(machine, "PKUNZIP.EXE")) checkPacket(s, packetName);
   runArchiver(s, "PKUNZIP.EXE", "-o " + packetName);
   readPacketTexts(s);
 

@@ -29,6 +29,9 @@ TEST(FatalErrors, KindsAndExitCodes) {
       {"unzip fails", true, testing::standardFiles({Msg{}}), 9, 5, "PKUNZIP Error."},
       {"PKUNZIP.EXE missing", false, testing::standardFiles({Msg{}}), 0, 8,
        " File not found when loading PKUNZIP.EXE"},
+      // Nothing can be unpacked, so the packet's contents are not judged first.
+      {"PKUNZIP.EXE missing, packet would be refused", false, {{"SCRIBER.EXE", "x"}}, 0, 8,
+       " File not found when loading PKUNZIP.EXE"},
   };
   for (const auto& c : cases) {
     QwkRig rig({}, c.archivers);
