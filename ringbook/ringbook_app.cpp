@@ -17,6 +17,8 @@ Ringbook::Ringbook(Machine& machine) : machine_(machine), console_(machine) {
   });
 }
 
+Ringbook::~Ringbook() { machine_.setShutdownHandler({}); }
+
 int Ringbook::run(const std::vector<std::string>& arguments) {
   RingbookCommand command = parseCommandLine(dosArguments(arguments));
   switch (command.action) {

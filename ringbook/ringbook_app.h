@@ -14,6 +14,11 @@ namespace korv {
 class Ringbook {
  public:
   explicit Ringbook(Machine& machine);
+  // The machine runs its shutdown handler after the program's body has returned; the handler
+  // must not outlive the object it saves from.
+  ~Ringbook();
+  Ringbook(const Ringbook&) = delete;
+  Ringbook& operator=(const Ringbook&) = delete;
 
   // Runs the program for the command-line arguments and returns its exit code (0 or 1).
   int run(const std::vector<std::string>& arguments);

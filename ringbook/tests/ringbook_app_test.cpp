@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "dialing/directory_format.h"
 #include "platform/sim_machine.h"
@@ -243,6 +244,19 @@ TEST_F(RingbookTest, SearchReport) {
   ASSERT_EQ(run({"/S"}, std::string(70, 'x') + "\r "), 0);
   EXPECT_EQ(row(3), std::string(10, 'x'));
   EXPECT_EQ(row(4), "End of search! Press any key to continue...");
+}
+
+// As the program's main runs it: the object is gone when the machine's end runs the shutdown
+// handler (under the address sanitizer a handler left behind reads freed memory).
+TEST_F(RingbookTest, TheShutdownHandlerDoesNotOutliveTheProgram) {
+  writeSample();
+  machine.typeKeys("0\r");
+  int code = runGuarded(machine, [&] {
+    auto ringbook = std::make_unique<Ringbook>(machine);
+    return ringbook->run({});
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(sameBytes(dir.read("DIALING.DIR"), joinLines(sampleLines())));
 }
 
 TEST_F(RingbookTest, HelpText) {
