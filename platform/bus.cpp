@@ -58,6 +58,13 @@ void Bus::unmapDevice(IoDevice* device) {
                   mappings_.end());
 }
 
+IoDevice* Bus::deviceAt(uint16_t port) const {
+  for (const Mapping& m : mappings_) {
+    if (port >= m.base && port < m.base + m.size) return m.device;
+  }
+  return nullptr;
+}
+
 void Bus::callInterrupt(uint8_t number) {
   if (const InterruptHandler& handler = vectors_[number]) handler();
 }

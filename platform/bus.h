@@ -38,6 +38,8 @@ class Bus {
   // Maps a device at [base, base + size). The bus does not own it.
   void mapDevice(uint16_t base, uint16_t size, IoDevice* device);
   void unmapDevice(IoDevice* device);
+  // The device that answers at a port, or nullptr.
+  IoDevice* deviceAt(uint16_t port) const;
 
   // Interrupt vector table: 256 handlers, empty by default. Hooking code saves the old handler,
   // installs its own in front and calls the saved one to pass the interrupt on.

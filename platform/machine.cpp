@@ -53,6 +53,13 @@ void Machine::idleUntil(uint64_t deadlineMicros) {
   serviceAll(nowMicros());
 }
 
+void Machine::destroyDevice(IoDevice* device) {
+  bus_.unmapDevice(device);
+  devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
+                                [device](const std::unique_ptr<IoDevice>& owned) { return owned.get() == device; }),
+                 devices_.end());
+}
+
 void Machine::addEventSource(EventSource* source) {
   if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }

@@ -121,6 +121,8 @@ class Machine {
 
   // Devices the machine owns (the UARTs), mapped on the bus by whoever creates them.
   void adoptDevice(std::unique_ptr<IoDevice> device) { devices_.push_back(std::move(device)); }
+  // Unmaps and destroys a device the machine owns (a UART whose line is being replaced).
+  void destroyDevice(IoDevice* device);
   // Objects whose lifetime is the machine's (line backends and the like).
   void adoptObject(std::shared_ptr<void> object) { objects_.push_back(std::move(object)); }
 

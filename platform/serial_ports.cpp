@@ -55,6 +55,8 @@ void installSerialPorts(Machine& machine) {
 
 void attachLine(Machine& machine, int port, std::shared_ptr<LineBackend> line) {
   if (port < 1 || port > 4 || !line) return;
+  // A port has one UART: a new line replaces the old one with its UART.
+  if (IoDevice* old = machine.bus().deviceAt(kBases[port - 1])) machine.destroyDevice(old);
   bool pace = machine.config().flag(portKey(port, ".pace"), false);
   auto uart = std::make_unique<Uart>(machine, kIrqs[port - 1], std::move(line), pace);
   machine.bus().mapDevice(kBases[port - 1], 8, uart.get());

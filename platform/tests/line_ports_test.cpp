@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/line_script.h"
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
 
@@ -55,6 +56,26 @@ TEST(LinePorts, ConfiguredLinesAndBadValues) {
   error.clear();
   EXPECT_EQ(makeLineBackend(machine, "/dev/ttyNOSUCHDEVICE", error), nullptr);
   EXPECT_NE(error.find("ttyNOSUCHDEVICE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(LinePorts, ANewLineReplacesThePortsUart) {
+  TempDir dir;
+  SimMachine machine(dir.path());
+  auto first = std::make_shared<ScriptedLine>();
+  auto second = std::make_shared<ScriptedLine>();
+  attachLine(machine, 2, first);
+  attachLine(machine, 2, second);
+  machine.bus().out(0x2FB, 0x03);  // line control: 8N1, divisor latch closed
+  machine.bus().out(0x2F8, 'x');
+  machine.poll();
+  EXPECT_EQ(first->sent, "");
+  EXPECT_EQ(second->sent, "x");
 }
 
 }  // namespace
