@@ -89,7 +89,7 @@ void MessageReader::drawHeader(const QwkHeader& h, uint32_t textBlocks) {
   for (int i = 0; i < kScreenColumns; ++i) screen_.writeGlyph(kDoubleLine);
 
   screen_.textColor(kLightRed);
-  if (!session_.userName.empty() && trimRight(h.to) == session_.userName) {
+  if (trimRight(h.to) == session_.userName) {
     uint8_t normal = screen_.textAttr();
     screen_.setTextAttr(kOwnNameAttr);
     writeAt(screen_, 7, 1, h.to);

@@ -63,6 +63,26 @@ TEST(MessageScreen, ConferenceFieldsAndNames) {
   }
 }
 
+TEST(MessageScreen, OwnNameHighlighted) {
+  struct Case {
+    std::string user, to;
+    uint8_t attr;
+  } cases[] = {
+      {"DEMO USER", "DEMO USER", 139},
+      {"DEMO USER", "demo user", 0x1C},  // the comparison is exact
+      {"DEMO USER", " DEMO USER", 0x1C},
+      {"", "", 139},  // a CONTROL.DAT without a name: a blank addressee is the user too
+  };
+  for (const auto& c : cases) {
+    QwkRig rig;
+    auto files = testing::standardFiles({Msg{"1", c.to}});
+    files["CONTROL.DAT"] = testing::controlDat(c.user);
+    testing::makePacket(rig.dir, "P.QWK", files);
+    rig.run({"P"}, "");
+    EXPECT_EQ(rig.m->screen().attrAt(7, 1), c.attr) << "[" << c.to << "]";
+  }
+}
+
 TEST(MessageScreen, ControlBytesInTextAreKept) {
   QwkRig rig;
   std::string text = "A\rB\nC\x1A"
