@@ -225,11 +225,13 @@ void ReplyDialogue::showConferenceList() {
       }
       screen_.clearToEndOfRow();
     }
+    // The list goes by the value read, the second one of an extended key: "I" and "Q" have the
+    // values of Page Up and Page Down and page the list as well.
     Key key = m_.keyboard().readKeyWhole();
     uint8_t code = key.ch == 0 ? key.scan : key.ch;
-    if (code == kPageUp && key.ch == 0) {
+    if (code == kPageUp) {
       if (pageStart > 20) pageStart -= 20;
-    } else if (code == kPageDown && key.ch == 0) {
+    } else if (code == kPageDown) {
       if (pageStart < 240) pageStart += 20;
     } else {
       break;

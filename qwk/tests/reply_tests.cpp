@@ -148,6 +148,26 @@ TEST(ReplyDialogue, Screens) {
     EXPECT_EQ(rig.m->screen().attrAt(40, 1), 0x1F);
   }
   {
+    // Paging by the value read: Page Down and Page Up, and the letters of the same values.
+    struct Page {
+      std::vector<Key> keys;
+      std::string row1;
+    } pages[] = {
+        {{Key{0, 81}}, " 21> "},
+        {{Key{'Q', 0}}, " 21> "},
+        {{Key{0, 81}, Key{0, 81}, Key{'I', 0}}, " 21> "},
+        {{Key{0, 73}}, " 1> Main Board"},  // already at the first page
+    };
+    for (const auto& p : pages) {
+      QwkRig rig;
+      makeStandardPacket(rig, {answered()});
+      rig.m->typeKeys("R\r\r\r?\r");
+      for (Key k : p.keys) rig.m->typeKey(k);
+      rig.run({"MYBBS"}, "");
+      EXPECT_EQ(rig.row(1).substr(39, p.row1.size()), p.row1) << p.keys.size();
+    }
+  }
+  {
     QwkRig rig;
     makeStandardPacket(rig, {answered()});
     rig.dir.write("TAGLINES.TXT", taglines);
