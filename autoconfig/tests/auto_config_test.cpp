@@ -176,6 +176,7 @@ TEST(AutoConfig, NoModemShowsTheMessageWritesNothingAndEndsWithOne) {
   EXPECT_EQ(bells, 1);
   EXPECT_EQ(rig.row(25), "Procedure Aborted. Configuration file incomplete.");
   EXPECT_EQ(rig.dir.read("SCRIPTS.CFG"), "OLD\r\n");
+  EXPECT_FALSE(rig.dir.exists("korvcfg.$$$"));
   EXPECT_TRUE(rig.ringbookOptions().empty());
   // Four ports at most 3.3 seconds each, then the message for about 5 seconds.
   EXPECT_LT(rig.machine.nowMicros(), 10 * kSecond);
