@@ -74,8 +74,10 @@ class Pipeline {
 
   bool optionalStepsIdle() const {
     const TerminalState& s = state_;
-    return !(s.decodeAsciiOn | s.scan.running | s.captureOn | s.chatkillOn | s.chatkill.release |
-             settings_.avatarOn | settings_.fastScreensOn | codes_.collecting() | ansi_.ansiReplyPending()) &&
+    // Summed rather than chained with ||, so that the flags are read without a branch each.
+    int busy = s.decodeAsciiOn + s.scan.running + s.captureOn + s.chatkillOn + s.chatkill.release +
+               settings_.avatarOn + settings_.fastScreensOn + codes_.collecting() + ansi_.ansiReplyPending();
+    return busy == 0 &&
            !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
   }
 
