@@ -111,9 +111,9 @@ void MessageReader::drawHeader(const QwkHeader& h, uint32_t textBlocks) {
 
 MessageReader::TextEnd MessageReader::showText(uint32_t textBlocks) {
   work_.seek(0);
-  std::vector<uint8_t> chunk;
+  std::vector<uint8_t>& chunk = chunk_;
+  std::string& out = shown_;
   uint64_t left = static_cast<uint64_t>(textBlocks) * kBlockSize;
-  std::string out;
   while (left > 0) {
     chunk.resize(static_cast<size_t>(std::min<uint64_t>(left, kChunkBlocks * kBlockSize)));
     size_t got = messages_.read(chunk);

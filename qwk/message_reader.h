@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "qwk/binary_file.h"
 #include "qwk/qwk_header.h"
@@ -52,6 +54,9 @@ class MessageReader {
   std::deque<uint64_t> backStack_;  // header positions of the messages before, newest first
   uint8_t lastKey_ = ' ';
   bool skip_ = false;
+  // Buffers of the text of one message, kept from message to message.
+  std::vector<uint8_t> chunk_;
+  std::string shown_;
 };
 
 }  // namespace korv::qwk

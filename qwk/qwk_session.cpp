@@ -2,18 +2,30 @@
 
 namespace korv::qwk {
 
-bool readTextLines(const QwkSession& session, std::string_view dosName,
-                   const std::function<void(const NextLine&)>& use) {
-  TextReader reader;
-  if (!reader.open(session.hostPath(dosName))) return false;
-  use([&reader](std::string& line) { return reader.readLine(line, kMaxLine); });
+namespace {
+
+bool readLinesAt(TextFileLines& reader, const std::string& hostPath, const std::function<void(const NextLine&)>& use) {
+  if (!reader.open(hostPath)) return false;
+  use([&reader](std::string& line) { return reader.next(line); });
   reader.close();
   return true;
 }
 
-std::string QwkSession::conferenceName(uint32_t number) const {
+}  // namespace
+
+bool readTextLines(QwkSession& session, std::string_view dosName,
+                   const std::function<void(const NextLine&)>& use) {
+  return readLinesAt(session.textLines, session.hostPath(dosName), use);
+}
+
+std::string QwkSession::conferenceName(uint32_t number) {
   std::string name;
-  (void)readTextLines(*this, "CONTROL.DAT", [&](const NextLine& next) { name = conferenceNameFrom(next, number); });
+  auto use = [&](const NextLine& next) { name = conferenceNameFrom(next, number); };
+  if (controlPath.empty() || !readLinesAt(textLines, controlPath, use)) {
+    // Not found yet, or gone from where it was: the name is looked up again.
+    controlPath = hostPath("CONTROL.DAT");
+    (void)readLinesAt(textLines, controlPath, use);
+  }
   return name;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "qwk/packet_text.h"
+#include "qwk/text_lines.h"
 
 namespace korv::qwk {
 
@@ -25,14 +26,19 @@ struct QwkSession {
   int lastDosError = 0;
 
   // The name of a conference, read afresh from CONTROL.DAT each time; empty when none.
-  [[nodiscard]] std::string conferenceName(uint32_t number) const;
+  [[nodiscard]] std::string conferenceName(uint32_t number);
   // Host path of a file in the current directory (or the directory a name gives).
   [[nodiscard]] std::string hostPath(std::string_view dosName) const { return machine.files().resolve(dosName); }
+
+  // One reader serves every text file of the run, opened and closed around each reading.
+  TextFileLines textLines;
+  // Where CONTROL.DAT lies on the host, found once: the file itself is read afresh each time.
+  std::string controlPath;
 };
 
 // Opens a text file of the current directory and feeds its lines (cut to 255) to `use`;
-// false when the file cannot be opened.
-bool readTextLines(const QwkSession& session, std::string_view dosName, const std::function<void(const NextLine&)>& use);
+// false when the file cannot be opened. Readings do not nest: `use` must not read another file.
+bool readTextLines(QwkSession& session, std::string_view dosName, const std::function<void(const NextLine&)>& use);
 
 // Whether an outside program can be started: a file of that name in the current directory or the
 // machine's program map.

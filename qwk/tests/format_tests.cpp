@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim_machine.h"
 #include "qwk/packet_name.h"
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"
 #include "qwk/reply_format.h"
+#include "qwk/text_lines.h"
 #include "qwk/zip_entries.h"
 
 namespace korv::qwk {
@@ -190,6 +192,40 @@ TEST(PacketText, FixtureControlDat) {
   EXPECT_EQ(userNameFrom(a.source()), "CHRIS STUBBS");
   EXPECT_EQ(conferenceNameFrom(b.source(), 5), "Stoon.Sysop");
   EXPECT_EQ(conferenceNameFrom(c.source(), 4), "");
+}
+
+// The run's text files from disk: the line rules of the suite's text files, also where a line or a
+// CR LF straddles two reads of the buffer.
+TEST(PacketText, FileLines) {
+  const size_t edge = TextFileLines::kBufferSize;
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF, LF, CR, no end", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"empty lines", "\r\n\n\r\r\nx\r\n", {"", "", "", "", "x"}},
+      {"empty file", "", {}},
+      {"Ctrl-Z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
+      {"Ctrl-Z at a line start", "a\r\n\x1A" "b\r\n", {"a"}},
+      {"cut to 255", std::string(300, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
+      {"CR LF split by the buffer", std::string(edge - 1, 'p') + "\r\nq\r\n", {std::string(255, 'p'), "q"}},
+      {"lone CR at the buffer end", std::string(edge - 2, 'p') + "\r\rq", {std::string(255, 'p'), "", "q"}},
+      {"line across the buffer", "a\r\n" + std::string(edge, 'p') + "z\r\nlast", {"a", std::string(255, 'p'), "last"}},
+  };
+  TempDir dir;
+  TextFileLines reader;  // one reader for every file, as in a run
+  for (const auto& c : cases) {
+    dir.write("T.TXT", c.contents);
+    ASSERT_TRUE(reader.open(dir.file("T.TXT"))) << c.name;
+    std::vector<std::string> got;
+    std::string line;
+    while (reader.next(line)) got.push_back(line);
+    reader.close();
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+  EXPECT_FALSE(reader.open(dir.file("MISSING.TXT")));
+  EXPECT_FALSE(reader.open(dir.path()));  // a directory is no text file
 }
 
 TEST(PacketText, DoorIdAndTaglines) {
