@@ -44,22 +44,10 @@ class Pipeline {
       : t_(terminal), settings_(settings), state_(state), ansi_(ansi), screen_(screen), codes_(codes),
         status_(status) {}
 
-  // One received character (never 0: a received NUL does not reach the pipeline).
-  void processReceived(uint8_t c) {
-    bool ansiConsumed = settings_.ansiOn && ansi_.ansiFeed(c);
-    if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
-      // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
-      // nothing is shown.
-      if (ansiConsumed) c = 0;
-      ChatkillState& chatkill = state_.chatkill;
-      chatkill.repeatCount += c == chatkill.lastReceived;
-      chatkill.lastReceived = c;
-      if (c != 0) screen_.write(c);
-      status_.statusRefresh();
-      return;
-    }
-    processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
-  }
+
+  // One received character (never 0: a received NUL does not reach the pipeline). Defined in
+  // terminal.h, where the short path reaches everything through the one program object.
+  inline void processReceived(uint8_t c);
 
   PipelineHooks hooks;
 
@@ -72,14 +60,7 @@ class Pipeline {
     return table;
   }();
 
-  bool optionalStepsIdle() const {
-    const TerminalState& s = state_;
-    // Summed rather than chained with ||, so that the flags are read without a branch each.
-    int busy = s.decodeAsciiOn + s.scan.running + s.captureOn + s.chatkillOn + s.chatkill.release +
-               settings_.avatarOn + settings_.fastScreensOn + codes_.collecting() + ansi_.ansiReplyPending();
-    return busy == 0 &&
-           !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
-  }
+  inline bool optionalStepsIdle() const;
 
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
   void captureCharacter(uint8_t c, bool ansiConsumed);

@@ -94,4 +94,34 @@ class Terminal {
   uint32_t busyPasses_ = 0;
 };
 
+// The pipeline's short path, here because it reads the switches of several parts: through the one
+// program object they sit at fixed offsets, so a character costs few loads after the screen's
+// stores.
+inline bool Pipeline::optionalStepsIdle() const {
+  const Terminal& t = t_;
+  const TerminalState& s = t.state;
+  // Summed rather than chained with ||, so that the flags are read without a branch each.
+  int busy = s.decodeAsciiOn + s.scan.running + s.captureOn + s.chatkillOn + s.chatkill.release +
+             t.settings.avatarOn + t.settings.fastScreensOn + t.colourCodes.collecting() +
+             t.ansi.ansiReplyPending();
+  return busy == 0 && !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+}
+
+inline void Pipeline::processReceived(uint8_t c) {
+  Terminal& t = t_;
+  bool ansiConsumed = t.settings.ansiOn && t.ansi.ansiFeed(c);
+  if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
+    // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
+    // nothing is shown.
+    if (ansiConsumed) c = 0;
+    ChatkillState& chatkill = t.state.chatkill;
+    chatkill.repeatCount += c == chatkill.lastReceived;
+    chatkill.lastReceived = c;
+    if (c != 0) t.screen.write(c);
+    t.status.statusRefresh();
+    return;
+  }
+  processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+}
+
 }  // namespace korv
