@@ -22,12 +22,15 @@ Terminal::Terminal(Machine& m)
       tick_(m.bus(), state),
       startAttribute_(m.screen().textAttr()) {}
 
-Terminal::~Terminal() = default;
+// The shutdown handler points into this object, so it must not outlive it.
+Terminal::~Terminal() { machine.setShutdownHandler(nullptr); }
 
 int Terminal::run() {
   startUp();
   mainLoop();
   exitProgram(0);
+  // The handler runs here, while this object still exists; the machine runs it only once.
+  machine.runShutdownHandler();
   return 0;
 }
 

@@ -121,6 +121,7 @@ TEST_F(HotkeysTest, HangUpDropsDtrForAboutOneSecond) {
   uint64_t held = raisedAt - droppedAt;
   EXPECT_GE(held, 48 * kTickMicros);
   EXPECT_LE(held, 51 * kTickMicros);
+  line->onControl = nullptr;  // the closing port changes the lines after this test's locals end
 }
 
 TEST_F(HotkeysTest, ArrowsAreSentOnlyWithAnsi) {
