@@ -1,11 +1,15 @@
 // CONTROL.DAT, DOOR.ID and TAGLINES.TXT readers, the header block parser and the zip directory
-// reader over arbitrary bytes.
+// reader over arbitrary bytes; the file line reader checked against the in-memory one.
 #include <cstdint>
+#include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "platform/sim_machine.h"
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"
+#include "qwk/text_lines.h"
 #include "qwk/zip_entries.h"
 
 using namespace korv::qwk;
@@ -39,5 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)parseZipDirectory(bytes, size % 7);
+
+  // From a file, a Ctrl-Z ends the text; otherwise the lines are those of the same bytes in memory.
+  static korv::TempDir dir;  // one directory for the whole fuzzing run
+  static TextFileLines fileLines;
+  dir.write("T.TXT", text);
+  if (!fileLines.open(dir.file("T.TXT"))) std::abort();
+  MemoryLines memory(text.substr(0, text.find('\x1A')));
+  std::string a, b;
+  for (;;) {
+    bool more = fileLines.next(a);
+    if (more != memory.next(b) || (more && a != b)) std::abort();
+    if (!more) break;
+  }
+  fileLines.close();
   return 0;
 }
