@@ -5,11 +5,24 @@ include(GoogleTest)
 find_package(Threads REQUIRED)
 
 set(KORV_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 at -O3 reports overlapping memcpy inside std::string's own operator+ (a known false
+# positive of its -Wrestrict), which would make every Release build fail.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KORV_WARNINGS -Wno-restrict)
+endif()
 set(KORV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# KORV_FUZZ (clang only): every target is built with coverage instrumentation, so the fuzz targets
+# see into the libraries they drive, not only into their own file.
+option(KORV_FUZZ "Instrument everything for libFuzzer (clang)" OFF)
 
 function(_korv_common target)
   target_compile_options(${target} PRIVATE ${KORV_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(KORV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(KORV_SANITIZE)
     target_compile_options(${target} PRIVATE ${KORV_SANITIZE_FLAGS})
     target_link_options(${target} PRIVATE ${KORV_SANITIZE_FLAGS})

@@ -214,12 +214,16 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const std::string& hostPath) {
   close();
-  struct stat st;
-  if (::stat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   file_ = std::fopen(hostPath.c_str(), "rb");
   pos_ = end_ = 0;
   pendingCr_ = false;
-  return file_ != nullptr;
+  if (!file_) return false;
+  struct stat st;
+  if (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
+    close();  // a directory opens on Linux, but it is no text file
+    return false;
+  }
+  return true;
 }
 
 void TextReader::close() {
@@ -229,7 +233,7 @@ void TextReader::close() {
 
 bool TextReader::fill() {
   if (!file_) return false;
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  end_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
   pos_ = 0;
   return end_ > 0;
 }
@@ -250,7 +254,7 @@ bool TextReader::readLine(std::string& line, size_t maxLength) {
   pendingCr_ = false;
   for (;;) {
     if (pos_ >= end_ && !fill()) return true;  // a last line without an end
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     size_t available = end_ - pos_;
     size_t n = 0;
     while (n < available && start[n] != '\n' && start[n] != '\r' && start[n] != 0x1A) ++n;

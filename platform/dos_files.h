@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,12 +76,15 @@ class TextReader {
   // maxLength is given.
   bool readLine(std::string& line, size_t maxLength = std::string::npos);
   bool eof();
+  // True when reading failed (as opposed to reaching the end).
+  bool failed() const { return file_ && std::ferror(file_); }
   void close();
 
  private:
   bool fill();
   std::FILE* file_ = nullptr;
-  std::vector<char> buffer_ = std::vector<char>(65536);
+  static constexpr size_t kBufferSize = 65536;
+  std::unique_ptr<char[]> buffer_{new char[kBufferSize]};  // not zeroed: readers are made often
   size_t pos_ = 0, end_ = 0;
   bool pendingCr_ = false;
 };
