@@ -11,17 +11,11 @@
 #include <cstring>
 
 #include "platform/machine_config.h"
+#include "platform/text_case.h"
 
 namespace korv {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 bool pathExists(const std::string& path) {
   struct stat st;

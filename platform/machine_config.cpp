@@ -1,4 +1,5 @@
 #include "platform/machine_config.h"
+#include "platform/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,18 +12,6 @@ extern char** environ;
 namespace korv {
 
 namespace {
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 // KORV_PROGRAM_SCRIBER_EXE names key "program.scriber.exe": underscores become dots.
 std::string keyFromEnvironment(std::string_view name) {
   std::string key = lower(name.substr(5));

@@ -28,27 +28,10 @@
 #include <fstream>
 
 #include "platform/machine_config.h"
+#include "platform/text_case.h"
 
 namespace korv {
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 // The file-name part of a DOS or host path, upper-cased: "C:\DOS\COMMAND.COM" -> COMMAND.COM.
 std::string baseName(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "platform/sim_machine.h"
 
 #include "platform/host_process.h"
+#include "platform/text_case.h"
 
 #include <unistd.h>
 
@@ -39,12 +40,6 @@ std::string TempDir::read(std::string_view name) const {
 bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 
 namespace {
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 int daysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
