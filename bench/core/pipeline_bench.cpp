@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,14 @@ extern "C" {
 namespace {
 
 constexpr size_t kStreamBytes = 64u << 20;
+
+// KORV_BENCH_STREAM_BYTES shortens the streams, for a profiler run that counts instructions.
+size_t streamBytes() {
+  const char* text = std::getenv("KORV_BENCH_STREAM_BYTES");
+  if (text == nullptr) return kStreamBytes;
+  size_t bytes = std::strtoull(text, nullptr, 10);
+  return bytes > 0 ? bytes : kStreamBytes;
+}
 constexpr size_t kReferenceChunk = 4096;
 // Virtual time moves on by one tick every this many bytes, so the status line is redrawn now and
 // then as it would be on a real line.
@@ -31,12 +40,12 @@ constexpr size_t kBytesPerTick = 64 * 1024;
 constexpr uint64_t kTickMicros = 54925;
 
 const std::string& bbsStream() {
-  static const std::string stream = korv::bench::generateBbsStream(kStreamBytes, 1994);
+  static const std::string stream = korv::bench::generateBbsStream(streamBytes(), 1994);
   return stream;
 }
 
 const std::string& plainStream() {
-  static const std::string stream = korv::bench::generatePlainStream(kStreamBytes, 1994);
+  static const std::string stream = korv::bench::generatePlainStream(streamBytes(), 1994);
   return stream;
 }
 
