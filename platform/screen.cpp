@@ -24,8 +24,7 @@ std::string Screen::rowText(int row, int first, int last) const {
 void Screen::setWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right || top > bottom) return;
   window_ = TextWindow{left, top, right, bottom};
-  cursorColumn_ = left;
-  cursorRow_ = top;
+  placeCursor(left, top);
   ++generation_;
 }
 
@@ -33,8 +32,7 @@ void Screen::gotoXY(int x, int y) {
   int column = window_.left + x - 1;
   int row = window_.top + y - 1;
   if (x < 1 || y < 1 || column > window_.right || row > window_.bottom) return;
-  cursorColumn_ = column;
-  cursorRow_ = row;
+  placeCursor(column, row);
   ++generation_;
 }
 
@@ -47,23 +45,18 @@ void Screen::textBackground(int color) {
   attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((color & 0x07) << 4));
 }
 
-void Screen::writeGlyph(uint8_t c) {
-  int i = cellIndex(cursorColumn_, cursorRow_);
-  video_[i] = c;
-  video_[i + 1] = attr_;
+void Screen::writeGlyphAndWrap(uint8_t c) {
+  video_[cursorCell_] = c;
+  video_[cursorCell_ + 1] = attr_;
   ++generation_;
-  if (cursorColumn_ < window_.right) {
-    ++cursorColumn_;
-    return;
-  }
   // Past the window's right edge: wrap to the next row, scrolling at the bottom.
-  cursorColumn_ = window_.left;
+  placeCursor(window_.left, cursorRow_);
   lineFeed();
 }
 
 void Screen::lineFeed() {
   if (cursorRow_ < window_.bottom) {
-    ++cursorRow_;
+    placeCursor(cursorColumn_, cursorRow_ + 1);
   } else {
     scrollRegion(window_.top, window_.bottom, 1);
   }
@@ -79,45 +72,47 @@ void Screen::scrollRegion(int top, int bottom, int lines) {
     if (onRowScrolledOff && top == 1 && left == 1 && right == kScreenColumns) {
       for (int r = 0; r < lines; ++r) onRowScrolledOff(&video_[cellIndex(1, top + r)]);
     }
-    for (int row = top; row <= bottom - lines; ++row)
-      std::memmove(&video_[cellIndex(left, row)], &video_[cellIndex(left, row + lines)], width);
-    for (int row = bottom - lines + 1; row <= bottom; ++row) {
-      for (int column = left; column <= right; ++column) {
-        video_[cellIndex(column, row)] = ' ';
-        video_[cellIndex(column, row) + 1] = attr_;
-      }
+    if (left == 1 && right == kScreenColumns) {
+      // Whole rows lie one after another in video memory: one move, one fill.
+      std::memmove(&video_[cellIndex(1, top)], &video_[cellIndex(1, top + lines)],
+                   static_cast<size_t>(height - lines) * width);
+      fillBlank(cellIndex(1, bottom - lines + 1), lines * kScreenColumns);
+    } else {
+      for (int row = top; row <= bottom - lines; ++row)
+        std::memmove(&video_[cellIndex(left, row)], &video_[cellIndex(left, row + lines)], width);
+      for (int row = bottom - lines + 1; row <= bottom; ++row) fillBlank(cellIndex(left, row), right - left + 1);
     }
   } else if (lines < 0) {
     lines = std::min(-lines, height);
     for (int row = bottom; row >= top + lines; --row)
       std::memmove(&video_[cellIndex(left, row)], &video_[cellIndex(left, row - lines)], width);
-    for (int row = top; row < top + lines; ++row) {
-      for (int column = left; column <= right; ++column) {
-        video_[cellIndex(column, row)] = ' ';
-        video_[cellIndex(column, row) + 1] = attr_;
-      }
-    }
+    for (int row = top; row < top + lines; ++row) fillBlank(cellIndex(left, row), right - left + 1);
   }
   ++generation_;
 }
 
-void Screen::clearWindow() {
-  for (int row = window_.top; row <= window_.bottom; ++row) {
-    for (int column = window_.left; column <= window_.right; ++column) {
-      video_[cellIndex(column, row)] = ' ';
-      video_[cellIndex(column, row) + 1] = attr_;
-    }
+void Screen::fillBlank(int index, int cells) {
+  uint8_t* cell = &video_[index];
+  const uint8_t attr = attr_;  // a local, so that the loop need not reload it after each store
+  for (int i = 0; i < cells; ++i, cell += 2) {
+    cell[0] = ' ';
+    cell[1] = attr;
   }
-  cursorColumn_ = window_.left;
-  cursorRow_ = window_.top;
+}
+
+void Screen::clearWindow() {
+  int width = window_.right - window_.left + 1;
+  if (width == kScreenColumns) {
+    fillBlank(cellIndex(1, window_.top), (window_.bottom - window_.top + 1) * kScreenColumns);
+  } else {
+    for (int row = window_.top; row <= window_.bottom; ++row) fillBlank(cellIndex(window_.left, row), width);
+  }
+  placeCursor(window_.left, window_.top);
   ++generation_;
 }
 
 void Screen::clearToEndOfRow() {
-  for (int column = cursorColumn_; column <= window_.right; ++column) {
-    video_[cellIndex(column, cursorRow_)] = ' ';
-    video_[cellIndex(column, cursorRow_) + 1] = attr_;
-  }
+  if (cursorColumn_ <= window_.right) fillBlank(cursorCell_, window_.right - cursorColumn_ + 1);
   ++generation_;
 }
 

@@ -73,7 +73,20 @@ class Screen {
     for (char c : text) write(static_cast<uint8_t>(c));
   }
   // Puts a glyph at the cursor and moves on, without the control-character meanings.
-  void writeGlyph(uint8_t c);
+  inline void writeGlyph(uint8_t c);
+  // True when a glyph written now stays on the cursor's row: no wrap, no scroll.
+  bool glyphFits() const { return cursorColumn_ < window_.right; }
+  // writeGlyph for a caller that has seen glyphFits().
+  void putGlyphInRow(uint8_t c) {
+    // Read before the byte stores, which the compiler must assume could alias them.
+    const int cell = cursorCell_;
+    const uint8_t attr = attr_;
+    video_[cell] = c;
+    video_[cell + 1] = attr;
+    cursorCell_ = cell + 2;
+    ++cursorColumn_;
+    ++generation_;
+  }
   void clearWindow();  // fills the window with blanks in the current attribute, cursor to 1,1
   void clearToEndOfRow();
   void scrollUp(int lines = 1);    // inside the window, blank rows in the current attribute
@@ -93,28 +106,42 @@ class Screen {
 
  private:
   static int cellIndex(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+  void placeCursor(int column, int row) {
+    cursorColumn_ = column;
+    cursorRow_ = row;
+    cursorCell_ = cellIndex(column, row);
+  }
+  // A glyph in the window's last column: written, then the cursor wraps to the next row.
+  void writeGlyphAndWrap(uint8_t c);
   void lineFeed();
   void scrollRegion(int top, int bottom, int lines);
+  // `cells` blanks in the current attribute from byte `index` of video memory on.
+  void fillBlank(int index, int cells);
 
   VideoMemory video_{};
   TextWindow window_{};
   int cursorColumn_ = 1, cursorRow_ = 1;
+  // Byte offset of the cursor's cell in video memory, kept with the cursor so that writing a
+  // glyph does not work it out again.
+  int cursorCell_ = 0;
   bool cursorVisible_ = true;
   uint8_t attr_ = 0x07;
   uint64_t generation_ = 0;
 };
 
-// Fast path of the text layer: a printable glyph inside the window, no wrap, no scroll.
+// Fast path of the text layer: a glyph inside the window, no wrap, no scroll.
+inline void Screen::writeGlyph(uint8_t c) {
+  if (glyphFits()) [[likely]] {
+    putGlyphInRow(c);
+    return;
+  }
+  writeGlyphAndWrap(c);
+}
+
 inline void Screen::write(uint8_t c) {
-  if (c > 13 || (c != 7 && c != 8 && c != 10 && c != 13)) {
-    if (cursorColumn_ < window_.right) {
-      int i = cellIndex(cursorColumn_, cursorRow_);
-      video_[i] = c;
-      video_[i + 1] = attr_;
-      ++cursorColumn_;
-      ++generation_;
-      return;
-    }
+  // Bells, backspaces, line feeds and returns (7, 8, 10, 13) as bits of one mask.
+  constexpr uint32_t kControls = (1u << 7) | (1u << 8) | (1u << 10) | (1u << 13);
+  if (c > 13 || ((kControls >> c) & 1) == 0) [[likely]] {
     writeGlyph(c);
     return;
   }
@@ -123,13 +150,13 @@ inline void Screen::write(uint8_t c) {
       if (onBell) onBell();
       break;
     case 8:
-      if (cursorColumn_ > window_.left) --cursorColumn_;
+      if (cursorColumn_ > window_.left) placeCursor(cursorColumn_ - 1, cursorRow_);
       break;
     case 10:
       lineFeed();
       break;
     case 13:
-      cursorColumn_ = window_.left;
+      placeCursor(window_.left, cursorRow_);
       break;
   }
   ++generation_;
