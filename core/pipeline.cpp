@@ -13,6 +13,25 @@ constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
 
+// Everything the glyph path of processReceived leaves: the interpreter's share, then either the
+// short path of an ordinary character with the optional steps idle or every step.
+void Pipeline::processOther(uint8_t c) {
+  Terminal& t = t_;
+  bool ansiConsumed = t.settings.ansiOn && t.ansi.ansiFeed(c);
+  if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
+    // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
+    // nothing is shown.
+    if (ansiConsumed) c = 0;
+    ChatkillState& chatkill = t.state.chatkill;
+    chatkill.repeatCount += c == chatkill.lastReceived;
+    chatkill.lastReceived = c;
+    if (c != 0) t.screen.write(c);
+    t.status.statusRefresh();
+    return;
+  }
+  processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+}
+
 // Every step after the escape interpreter, in their order.
 void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   Settings& settings = settings_;

@@ -60,8 +60,20 @@ class Pipeline {
     return table;
   }();
 
+  // Glyphs: no step and no control-character meaning of the screen singles them out. With the
+  // interpreter between sequences and every optional step idle, such a character only counts as a
+  // repeat, goes to the screen and lets the status line look at the clock.
+  static constexpr std::array<bool, 256> kGlyph = [] {
+    std::array<bool, 256> table = kOrdinary;
+    for (int c : {8, 13}) table[static_cast<size_t>(c)] = false;
+    return table;
+  }();
+  static_assert(!kGlyph[AnsiInterpreter::kEsc] && !kGlyph[AnsiInterpreter::kFormFeed]);
+
   inline bool optionalStepsIdle() const;
 
+  // Everything but a glyph on the short path: out of line, so that the glyph path stays small.
+  [[gnu::noinline]] void processOther(uint8_t c);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
   void captureCharacter(uint8_t c, bool ansiConsumed);
   void releaseChatkill(uint8_t c);

@@ -109,19 +109,21 @@ inline bool Pipeline::optionalStepsIdle() const {
 
 inline void Pipeline::processReceived(uint8_t c) {
   Terminal& t = t_;
-  bool ansiConsumed = t.settings.ansiOn && t.ansi.ansiFeed(c);
-  if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
-    // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
-    // nothing is shown.
-    if (ansiConsumed) c = 0;
+  // A glyph (never ESC or form feed) that stays on the row, every optional step idle, and the
+  // interpreter between sequences: it passes the interpreter unconsumed, may repeat its
+  // predecessor, is shown, and the status line looks at the clock. Everything on this path is
+  // inline, so the common character costs no call.
+  const bool ansiOn = t.settings.ansiOn;
+  if (kGlyph[c] && (!ansiOn || t.ansi.idle()) && t.screen.glyphFits() && optionalStepsIdle()) [[likely]] {
+    if (ansiOn) t.ansi.passText();
+    t.screen.putGlyphInRow(c);
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
-    if (c != 0) t.screen.write(c);
     t.status.statusRefresh();
     return;
   }
-  processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+  processOther(c);
 }
 
 }  // namespace korv

@@ -58,6 +58,13 @@ class AnsiInterpreter {
     return feedSequence(c);
   }
 
+  // Between sequences (and no music): ansiFeed passes every character but ESC and form feed on
+  // untouched.
+  bool idle() const { return idle_; }
+  // What ansiFeed(c) does for such a character, for a caller that has seen idle() and knows c is
+  // neither ESC nor form feed.
+  void passText() { consumed_ = false; }
+
   // The result of the latest ansiFeed. A caller that did not feed a character (ANSI off) must
   // count it as not consumed itself.
   bool ansiConsumed() const { return consumed_; }
