@@ -18,7 +18,7 @@ constexpr int kChatkillToneHz = 1000;
 void Pipeline::processOther(uint8_t c) {
   Terminal& t = t_;
   bool ansiConsumed = t.settings.ansiOn && t.ansi.ansiFeed(c);
-  if ((ansiConsumed || kOrdinary[c]) && optionalStepsIdle()) {
+  if (ansiConsumed ? consumedStepsIdle() : kOrdinary[c] && optionalStepsIdle()) {
     // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
     // nothing is shown.
     if (ansiConsumed) c = 0;

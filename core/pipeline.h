@@ -71,6 +71,10 @@ class Pipeline {
   static_assert(!kGlyph[AnsiInterpreter::kEsc] && !kGlyph[AnsiInterpreter::kFormFeed]);
 
   inline bool optionalStepsIdle() const;
+  // The same for a character the interpreter consumed: it goes on as 0, which ASCII decoding,
+  // capture, the scrollback line and the Avatar steps all leave alone, so their switches do not
+  // matter.
+  inline bool consumedStepsIdle() const;
 
   // Everything but a glyph on the short path: out of line, so that the glyph path stays small.
   [[gnu::noinline]] void processOther(uint8_t c);

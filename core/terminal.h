@@ -107,6 +107,14 @@ inline bool Pipeline::optionalStepsIdle() const {
   return busy == 0 && !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
 }
 
+inline bool Pipeline::consumedStepsIdle() const {
+  const Terminal& t = t_;
+  const TerminalState& s = t.state;
+  int busy = s.scan.running + s.chatkillOn + s.chatkill.release + t.settings.fastScreensOn +
+             t.colourCodes.collecting() + t.ansi.ansiReplyPending();
+  return busy == 0 && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+}
+
 inline void Pipeline::processReceived(uint8_t c) {
   Terminal& t = t_;
   // A glyph (never ESC or form feed) that stays on the row, every optional step idle, and the
