@@ -18,11 +18,13 @@ void Hotkeys::doorwayMode() {
   screen.setWindow(1, 1, kScreenColumns, kScreenRows);
   screen.clearWindow();
 
-  for (;;) {
+  // The pass that reads the leaving key still takes its received character, as every pass does.
+  bool leaving = false;
+  do {
     bool worked = false;
     if (keyboard.keyPressed()) {
       Key key = t_.helpers.readKey();
-      if (key.ch == 0 && key.scan == scan::kAltEquals) break;
+      leaving = key.ch == 0 && key.scan == scan::kAltEquals;
       uint8_t byte = key.ch != 0 ? key.ch : key.scan;
       // The leaving key's code never goes out, whichever way it was typed.
       if (byte != scan::kAltEquals) serial.sendChar(byte);
@@ -34,10 +36,12 @@ void Hotkeys::doorwayMode() {
       worked = true;
     }
     if (!worked) {
-      if (t_.machine.inputEnded()) t_.machine.halt(0);
+      // Nothing more can be typed (standard input has ended): leave as Alt-= would, so that the
+      // main loop then ends the program the normal way (logging its exit).
+      if (t_.machine.inputEnded()) break;
       t_.machine.idle();
     }
-  }
+  } while (!leaving);
 
   t_.logEvent(kLogDoorwayExited);
   state.statusBarOn = statusBar;

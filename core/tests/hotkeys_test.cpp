@@ -233,5 +233,27 @@ TEST_F(HotkeysTest, DoorwayModeSendsKeysRaw) {
   EXPECT_EQ(screen().attrAt(1, 2), 0x0F);
 }
 
+TEST_F(HotkeysTest, DoorwayPassThatReadsTheLeavingKeyStillShowsItsCharacter) {
+  line->queue("\r\nxy");
+  machine.advance(100 * kMillis);
+  machine.typeKey(extended(scan::kAltEquals));
+  machine.typeKeys("abc");
+  machine.typeKey(extended(scan::kAltEquals));
+  terminal->hotkeys.keyboardStep();
+  EXPECT_EQ(line->sent, "abc");
+  EXPECT_EQ(row(2), "xy");
+  EXPECT_EQ(terminal->serial.receiveCount(), 0u);
+}
+
+TEST_F(HotkeysTest, EndOfInputInDoorwayModeLeavesItAndEndsTheProgramNormally) {
+  writeSettings([](Settings& s) { s.logFileName = "KORV.LOG"; });
+  machine.typeKey(extended(scan::kAltEquals));
+  EXPECT_EQ(runProgram(), 0);
+  std::string log = dir.read("KORV.LOG");
+  size_t exited = log.find("Doorway Mode Exited");
+  ASSERT_NE(exited, std::string::npos);
+  EXPECT_NE(log.find("Korvalin Plus exited.", exited), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korv::testing
