@@ -42,14 +42,16 @@ void Blanker::blank() {
     screen.write(notice);
     helpers.waitTicks(kNoticeTicks, true);
     screen.clearWindow();
-    // Nothing more can be typed (standard input has ended): end the normal way instead of
-    // blanking forever.
-    if (!keyboard.keyPressed() && t_.machine.inputEnded()) t_.machine.halt(0);
+    // Nothing more can be typed (standard input has ended): stop blanking, so that the main loop
+    // ends the program the normal way (logging its exit) instead of blanking forever.
+    if (!keyboard.keyPressed() && t_.machine.inputEnded()) break;
   } while (!keyboard.keyPressed());
 
   // The key that wakes the screen is not meant for the remote system.
-  keyboard.readKey();
-  if (keyboard.keyPressed()) keyboard.readKey();
+  if (keyboard.keyPressed()) {
+    keyboard.readKey();
+    if (keyboard.keyPressed()) keyboard.readKey();
+  }
   helpers.restoreScreen();
   helpers.resetTicks();
 }
