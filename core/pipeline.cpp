@@ -13,19 +13,16 @@ constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
 
-// Everything the glyph path of processReceived leaves: the interpreter's share, then either the
-// short path of an ordinary character with the optional steps idle or every step.
-void Pipeline::processOther(uint8_t c) {
+// What the short paths of processReceived leave, once the interpreter has had c: an ordinary
+// character with the optional steps idle still needs only the repeat count, the screen and the
+// status refresh; anything else takes every step.
+void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
   Terminal& t = t_;
-  bool ansiConsumed = t.settings.ansiOn && t.ansi.ansiFeed(c);
-  if (ansiConsumed ? consumedStepsIdle() : kOrdinary[c] && optionalStepsIdle()) {
-    // A consumed character goes on as 0: it counts as a repeat of an earlier consumed one, and
-    // nothing is shown.
-    if (ansiConsumed) c = 0;
+  if (!ansiConsumed && kOrdinary[c] && optionalStepsIdle()) {
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
-    if (c != 0) t.screen.write(c);
+    t.screen.write(c);
     t.status.statusRefresh();
     return;
   }

@@ -47,7 +47,7 @@ class Pipeline {
 
   // One received character (never 0: a received NUL does not reach the pipeline). Defined in
   // terminal.h, where the short path reaches everything through the one program object.
-  inline void processReceived(uint8_t c);
+  [[gnu::always_inline]] inline void processReceived(uint8_t c);
 
   PipelineHooks hooks;
 
@@ -76,8 +76,9 @@ class Pipeline {
   // matter.
   inline bool consumedStepsIdle() const;
 
-  // Everything but a glyph on the short path: out of line, so that the glyph path stays small.
-  [[gnu::noinline]] void processOther(uint8_t c);
+  // Everything but a glyph or a consumed character on their short paths, after the interpreter
+  // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
+  [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
   void captureCharacter(uint8_t c, bool ansiConsumed);
   void releaseChatkill(uint8_t c);

@@ -131,7 +131,18 @@ inline void Pipeline::processReceived(uint8_t c) {
     t.status.statusRefresh();
     return;
   }
-  processOther(c);
+  // Inside a sequence most characters are consumed with every optional step idle; such a character
+  // goes on as 0, which only counts as a repeat of an earlier 0 before the status refresh. The
+  // interpreter's common states are inline too, so this path costs no call either.
+  const bool consumed = ansiOn && t.ansi.ansiFeed(c);
+  if (consumed && consumedStepsIdle()) [[likely]] {
+    ChatkillState& chatkill = t.state.chatkill;
+    chatkill.repeatCount += chatkill.lastReceived == 0;
+    chatkill.lastReceived = 0;
+    t.status.statusRefresh();
+    return;
+  }
+  processFed(c, consumed);
 }
 
 }  // namespace korv

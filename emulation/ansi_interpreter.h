@@ -50,10 +50,46 @@ class AnsiInterpreter {
   AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
 
   // Feeds one character; true when the interpreter consumed it (the caller must not show it).
+  // The characters that make up most of a sequence (ESC, "[", digits, ";") are taken here, inline;
+  // final characters, quoted strings, music and everything unusual go to feedSequence.
   bool ansiFeed(uint8_t c) {
     if (idle_ && c != kEsc && c != kFormFeed) {
       consumed_ = false;
       return false;
+    }
+    if (!collectingMusic_) [[likely]] {
+      if (c == kEsc) return takeInSequence(State::escape);
+      const bool digit = static_cast<unsigned>(c - '0') < 10;
+      switch (state_) {
+        case State::escape:
+          if (c == '[') {
+            parameters_.clear();
+            return takeInSequence(State::parameters);
+          }
+          break;
+        case State::parameters:
+          if (digit) {
+            parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+            return takeInSequence(State::number);
+          }
+          if (c == ';') {
+            parameters_.setCurrent(0);  // an empty parameter is 0
+            parameters_.next();
+            return takeInSequence(State::parameters);
+          }
+          break;
+        case State::number:
+          if (digit) {
+            parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+            return takeInSequence(State::number);
+          }
+          if (c == ';') {
+            parameters_.next();
+            return takeInSequence(State::parameters);
+          }
+          break;
+        default: break;
+      }
     }
     return feedSequence(c);
   }
@@ -83,6 +119,13 @@ class AnsiInterpreter {
 
  private:
   bool feedSequence(uint8_t c);
+  // A character consumed inside a sequence, which goes on in `next` (never plain text).
+  bool takeInSequence(State next) {
+    state_ = next;
+    idle_ = false;
+    consumed_ = true;
+    return true;
+  }
   void collectMusic(uint8_t c);
   bool onText(uint8_t c);
   bool onEscape(uint8_t c);
