@@ -45,8 +45,49 @@ void TelnetSession::start() {
   telnet_negotiate(telnet_, TELNET_WILL, kNaws);
 }
 
+// libtelnet starts inflating the stream as soon as it reads a COMPRESS2 subnegotiation, whether
+// or not the option was agreed; we always refuse it, so a remote that sends one anyway would turn
+// the rest of the call into garbage. Its option byte is changed into one libtelnet does not act
+// on, which leaves the subnegotiation to be ignored like any other unknown one. The states follow
+// libtelnet's parser closely enough to find "IAC SB <option>" wherever libtelnet would.
 void TelnetSession::receive(const uint8_t* bytes, size_t size) {
-  if (telnet_ && size) telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), size);
+  if (!telnet_ || size == 0) return;
+  size_t start = 0;
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = bytes[i];
+    switch (scan_) {
+      case Scan::kData: if (b == TELNET_IAC) scan_ = Scan::kIac; break;
+      case Scan::kIac: scan_ = iacCommand(b); break;
+      case Scan::kOption: scan_ = Scan::kData; break;
+      case Scan::kSbOption:
+        scan_ = Scan::kSb;
+        if (b == TELNET_TELOPT_COMPRESS2) {
+          if (i > start) telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + start), i - start);
+          const char inert = static_cast<char>(kInertOption);
+          telnet_recv(telnet_, &inert, 1);
+          start = i + 1;
+        }
+        break;
+      case Scan::kSb: if (b == TELNET_IAC) scan_ = Scan::kSbIac; break;
+      case Scan::kSbIac:
+        // IAC IAC is a data byte of the subnegotiation, IAC SE its end; anything else ends it and
+        // is read as an IAC command, as libtelnet does.
+        scan_ = b == TELNET_IAC ? Scan::kSb : b == TELNET_SE ? Scan::kData : iacCommand(b);
+        break;
+    }
+  }
+  if (size > start) telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + start), size - start);
+}
+
+TelnetSession::Scan TelnetSession::iacCommand(uint8_t command) {
+  switch (command) {
+    case TELNET_SB: return Scan::kSbOption;
+    case TELNET_WILL:
+    case TELNET_WONT:
+    case TELNET_DO:
+    case TELNET_DONT: return Scan::kOption;
+    default: return Scan::kData;  // IAC IAC (a data byte) and the one-byte commands
+  }
 }
 
 void TelnetSession::send(const uint8_t* bytes, size_t size) {
@@ -127,8 +168,10 @@ void TelnetSession::event(telnet_event_t* ev) {
     case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:
       // libtelnet gives up on a subnegotiation that outgrows its buffer and reads the rest as
-      // data; drop that up to the closing IAC SE (or a bound, should it never come).
-      if (ev->error.msg && std::strstr(ev->error.msg, "subnegotiation")) discarding_ = kDiscardLimit;
+      // data; drop that up to the closing IAC SE (or a bound, should it never come). Only that
+      // warning: others (a malformed MSSP or TTYPE subnegotiation) come after the closing IAC SE,
+      // and what follows them is the remote's text.
+      if (ev->error.msg && std::strstr(ev->error.msg, "buffer size limit")) discarding_ = kDiscardLimit;
       break;
     case TELNET_EV_TTYPE:
       if (ev->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet_, "ANSI");

@@ -8,7 +8,8 @@
 // `data`, and what must be written to the socket comes out through `toNetwork`. Option storms are
 // answered by libtelnet's loop-safe negotiation; an over-long subnegotiation is dropped whole
 // (libtelnet's buffers are bounded; what it cannot hold is discarded here up to the closing
-// IAC SE, at most kDiscardLimit bytes) and the session goes on.
+// IAC SE, at most kDiscardLimit bytes) and the session goes on. A compression start (COMPRESS2),
+// which we never agree to, is ignored like any unknown subnegotiation.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,11 @@ class TelnetSession {
   bool remoteEcho() const { return remoteEcho_; }
 
  private:
+  // Where the incoming stream stands, as far as finding subnegotiation options needs.
+  enum class Scan { kData, kIac, kOption, kSbOption, kSb, kSbIac };
+  // An option number without meaning that stands in for one libtelnet must not act on.
+  static constexpr uint8_t kInertOption = 0xC8;
+  static Scan iacCommand(uint8_t command);
   static void onEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void event(telnet_event_t* event);
   void emitData(const uint8_t* bytes, size_t size);
@@ -50,6 +56,7 @@ class TelnetSession {
   bool binaryOut_ = false, binaryIn_ = false, remoteEcho_ = false;
   bool lastInWasCr_ = false;  // for dropping the NUL of a received CR NUL
   size_t discarding_ = 0;     // bytes still to drop of an over-long subnegotiation
+  Scan scan_ = Scan::kData;
 };
 
 }  // namespace korv

@@ -63,5 +63,30 @@ TEST(TelnetSession, OptionStormsAndOversizedSubnegotiationsAreHarmless) {
   EXPECT_LT(s.data.size(), 100u);
 }
 
+// Subnegotiations the session must shrug off: the text after them arrives whole, however the
+// stream is cut into reads.
+TEST(TelnetSession, TextAfterHostileSubnegotiationsArrivesWhole) {
+  const std::string MSSP = "\x46", COMPRESS2 = "\x56";
+  struct Case {
+    const char* what;
+    std::string stream;
+  } cases[] = {
+      {"malformed MSSP", IAC + SB + MSSP + "garbage" + IAC + SE},
+      {"malformed TTYPE", IAC + SB + TTYPE + IAC + SE},
+      {"compression never agreed to", IAC + SB + COMPRESS2 + IAC + SE},
+      {"compression after an escaped IAC", "\xFF\xFF" + IAC + SB + COMPRESS2 + IAC + SE},
+      {"over-long, then compression", IAC + SB + TTYPE + std::string(20000, 'x') + IAC + SE + IAC + SB + COMPRESS2 +
+                                          IAC + SE},
+  };
+  for (const Case& c : cases) {
+    for (size_t step : {size_t{1}, size_t{7}, size_t{100000}}) {
+      Session s;
+      std::string all = c.stream + "hello";
+      for (size_t i = 0; i < all.size(); i += step) s.in(all.substr(i, step));
+      EXPECT_EQ(s.data, c.stream.substr(0, 2) == "\xFF\xFF" ? "\xFFhello" : "hello") << c.what << " in reads of " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korv
