@@ -127,12 +127,15 @@ void Modem::executeLine(uint64_t now) {
 void Modem::onlineByte(uint8_t byte, uint64_t now) {
   uint64_t guard = guardMicros();
   uint64_t quiet = now - lastSentAt_;
-  if (byte == profile_.escapeChar() &&
-      ((plusCount_ == 0 && quiet >= guard) || (plusCount_ > 0 && plusCount_ < 3 && quiet < guard))) {
+  escapeAt_ = UINT64_MAX;
+  if (byte != profile_.escapeChar()) {
+    plusCount_ = 0;
+  } else if (quiet >= guard) {
+    plusCount_ = 1;  // a plus sign after the guard time starts a sequence, also after another one
+  } else if (plusCount_ > 0 && plusCount_ < 3) {
     if (++plusCount_ == 3) escapeAt_ = now + guard;
   } else {
     plusCount_ = 0;
-    escapeAt_ = UINT64_MAX;
   }
   lastSentAt_ = now;
   toNetwork(&byte, 1);

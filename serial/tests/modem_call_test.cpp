@@ -263,6 +263,9 @@ TEST_F(ModemCall, EscapeNeedsGuardTimeAndThenHangsUp) {
   runFor(2'000'000);
   EXPECT_EQ(modem->state(), ModemState::kOnline);
   EXPECT_FALSE(receivedText("OK"));
+  driver.sendString("+");  // a lone plus after a pause: the next one, after another pause, starts anew
+  runFor(1'200'000);
+  EXPECT_EQ(modem->state(), ModemState::kOnline);
   driver.sendString("+++");
   runFor(500'000);
   EXPECT_EQ(modem->state(), ModemState::kOnline);  // the guard after the plus signs is not over
@@ -270,7 +273,7 @@ TEST_F(ModemCall, EscapeNeedsGuardTimeAndThenHangsUp) {
   EXPECT_EQ(modem->state(), ModemState::kOnlineCommand);
   EXPECT_TRUE(receivedText("\r\nOK\r\n"));
   EXPECT_TRUE(driver.carrierDetected());  // the call is kept
-  ASSERT_TRUE(runUntil([&] { return server.data.find("a++++++") != std::string::npos; })) << server.data;
+  ASSERT_TRUE(runUntil([&] { return server.data.find("a+++++++") != std::string::npos; })) << server.data;
 
   driver.sendString("ATO\r");
   ASSERT_TRUE(runUntil([&] { return receivedText("CONNECT 2400"); }));
