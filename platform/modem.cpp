@@ -333,8 +333,10 @@ void Modem::service(uint64_t now, bool /*fdReady*/) {
     }
   }
   if (callUp_ && socket_.state() != SocketStream::State::kOpen) {
-    pumpNetwork();  // what the remote sent before it hung up still reaches the terminal
-    endCall(ModemResult::kNoCarrier);
+    // What the remote sent before it hung up still reaches the terminal: the call ends once it
+    // has all gone on (it waits here while the program is slow to take it).
+    pumpNetwork();
+    if (state_ != ModemState::kOnline || socket_.inbound().empty()) endCall(ModemResult::kNoCarrier);
   }
   if (state_ == ModemState::kOnline && toTerminal_.size() < kTerminalQueueLimit) pumpNetwork();
   checkEscape(now);

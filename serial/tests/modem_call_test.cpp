@@ -48,6 +48,7 @@ class TestServer {
   uint16_t port() const { return port_; }
   bool connected() const { return fd_ >= 0; }
   bool sawClose() const { return sawClose_; }
+  bool flushed() const { return pending_.empty(); }
 
   void service() {
     flush();
@@ -81,6 +82,11 @@ class TestServer {
     } else {
       write(bytes);
     }
+  }
+  // Closes only the sending side, so what is still on its way arrives before the end of the
+  // stream (a close with unread replies waiting would reset the connection and lose it).
+  void hangUpAfterSending() {
+    if (fd_ >= 0) shutdown(fd_, SHUT_WR);
   }
   void dropClient() {
     if (telnet_) telnet_free(telnet_);
@@ -307,6 +313,23 @@ TEST_F(ModemCall, DtrDropHangsUpAndRemoteCloseDropsCarrier) {
   EXPECT_EQ(received.substr(0, 3), "bye");
   EXPECT_FALSE(driver.carrierDetected());
   EXPECT_EQ(modem->state(), ModemState::kCommand);
+
+  // A board that sends a long last screen and hangs up while the program is busy elsewhere: all
+  // of it still arrives, then NO CARRIER.
+  dialServer();
+  std::string last;
+  for (int i = 0; i < 200000; ++i) last.push_back(static_cast<char>('a' + i % 26));
+  server.send(last);
+  for (int round = 0; round < 5000 && !server.flushed(); ++round) {
+    server.service();
+    machine.advance(1000);
+  }
+  ASSERT_TRUE(server.flushed());
+  server.hangUpAfterSending();
+  for (int round = 0; round < 100; ++round) machine.advance(10'000);  // nobody reads meanwhile
+  ASSERT_TRUE(runUntil([&] { return receivedText("NO CARRIER"); }));
+  EXPECT_TRUE(received.substr(0, last.size()) == last) << "got " << received.size() << " bytes";
+  EXPECT_FALSE(driver.carrierDetected());
 }
 
 TEST_F(ModemCall, NothingIsLostWhileTheProgramDoesNotRead) {
