@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end: korvalin in a real terminal (tmux) dials the demo board through the built-in modem,
-# shows the board's coloured welcome, sends typed keys, hangs up with Alt-H, and logs the call.
+# shows the board's coloured welcome, sends typed keys, hangs up with Alt-H, and logs the call;
+# then F5 ends a run with exit code 5 and /? leaves its help on the screen.
 #
 #   e2e_dial.sh KORVALIN DEMOBOARD
 set -eu
@@ -120,5 +121,20 @@ for _ in $(seq 50); do
 done
 kill -0 "$korv_pid" 2>/dev/null && fail "korvalin did not end on SIGTERM"
 [ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 2 ] || fail "second start not logged"
+
+# F5 ends the program with exit code 5, through exitProgram (the exit is logged).
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; echo \"exit=\$?\"; sleep 30"
+wait_for "F10 = Menu" 10 || fail "no status line for the F5 run"
+tmux send-keys -t "$session" F5
+wait_for "exit=5" 10 || fail "F5 did not end the program with exit code 5"
+[ "$(grep -c "Korvalin Plus exited." "$work/KORV.LOG")" -eq 2 ] || fail "the F5 exit was not logged"
+
+# /? leaves its help on the user's screen and ends with code 0, logging nothing.
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin' -?; echo \"exit=\$?\"; sleep 30"
+wait_for "exit=0" 10 || fail "/? did not end with exit code 0"
+wait_for "/L KORVALIN.LOG  Log to file KORVALIN.LOG" 1 || fail "no help text after /?"
+[ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 3 ] || fail "/? logged a start"
 [ -n "${KORV_E2E_SHOW:-}" ] && cat "$work/KORV.LOG"
 echo "PASS"
