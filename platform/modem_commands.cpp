@@ -64,6 +64,8 @@ class CommandReader {
       case 'X': return ranged(4, [&](int n) { profile_.resultSet = n; });
       case 'Z': return reset();
       case 'S': return sRegister();
+      case '=': return setRegister();
+      case '?': return queryRegister();
       case '&': return ampersand();
       case 'P':
       case 'T': return ModemResult::kOk;  // pulse/tone default: nothing to choose on a network
@@ -127,29 +129,34 @@ class CommandReader {
   ModemResult sRegister() {
     int reg = number();
     if (reg < 0) return ModemResult::kError;
+    if (static_cast<size_t>(reg) >= profile_.s.size()) return ModemResult::kError;
+    profile_.selectedRegister = reg;
     if (pos_ < text_.size() && text_[pos_] == '=') {
       ++pos_;
-      if (static_cast<size_t>(reg) >= profile_.s.size()) return ModemResult::kError;
-      int value = number();
-      if (value < 0 || value > 255) return ModemResult::kError;
-      profile_.s[reg] = static_cast<uint8_t>(value);
-      profile_.selectedRegister = reg;
-      return ModemResult::kOk;
+      return setRegister();
     }
     if (pos_ < text_.size() && text_[pos_] == '?') {
       ++pos_;
-      if (static_cast<size_t>(reg) >= profile_.s.size()) return ModemResult::kError;
-      char digits[4];
-      int v = profile_.s[reg];
-      digits[0] = static_cast<char>('0' + v / 100);
-      digits[1] = static_cast<char>('0' + v / 10 % 10);
-      digits[2] = static_cast<char>('0' + v % 10);
-      digits[3] = 0;
-      act(ModemAction::Kind::kText, digits);
-      return ModemResult::kOk;
+      return queryRegister();
     }
-    if (static_cast<size_t>(reg) >= profile_.s.size()) return ModemResult::kError;
-    profile_.selectedRegister = reg;
+    return ModemResult::kOk;
+  }
+
+  // "=v" and "?" on their own act on the register last named by S.
+  ModemResult setRegister() {
+    int value = number();
+    if (value < 0 || value > 255) return ModemResult::kError;
+    profile_.s[profile_.selectedRegister] = static_cast<uint8_t>(value);
+    return ModemResult::kOk;
+  }
+  ModemResult queryRegister() {
+    char digits[4];
+    int v = profile_.s[profile_.selectedRegister];
+    digits[0] = static_cast<char>('0' + v / 100);
+    digits[1] = static_cast<char>('0' + v / 10 % 10);
+    digits[2] = static_cast<char>('0' + v % 10);
+    digits[3] = 0;
+    act(ModemAction::Kind::kText, digits);
     return ModemResult::kOk;
   }
 

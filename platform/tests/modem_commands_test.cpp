@@ -52,6 +52,11 @@ TEST(ModemCommands, Table) {
       {"ATS7=256", "ERROR"},
       {"ATS7=99999", "ERROR"},
       {"ATS7", "OK"},
+      {"ATS12 ?", "text(050) OK"},  // "?" and "=" alone act on the register S last named
+      {"ATS7 =30 ?", "text(030) OK"},
+      {"ATS7?=20?", "text(050) text(020) OK"},
+      {"AT?", "text(000) OK"},
+      {"ATS7 =256", "ERROR"},
       {"ATH", "hangup OK"},
       {"ATH0", "hangup OK"},
       {"ATH1", "OK"},
