@@ -181,6 +181,25 @@ TEST_F(SerialDriverTest, LineThatHoldsDataLosesNothingWhileTheRingIsFull) {
   EXPECT_EQ(got, data);
 }
 
+TEST_F(SerialDriverTest, RtsGoesOffNearlyFullAndOnAgainAtHalf) {
+  line->holdWhileRtsOff = true;
+  open();
+  line->queue(std::string(30000, 'x'));
+  for (int i = 0; i < 4; ++i) machine.poll();
+  EXPECT_EQ(driver.receiveCount(), 15744u);
+  EXPECT_FALSE(line->rts);
+  while (driver.receiveCount() > 8001) (void)driver.receiveChar();
+  machine.poll();
+  EXPECT_FALSE(line->rts);
+  EXPECT_EQ(driver.receiveCount(), 8001u);
+  (void)driver.receiveChar();
+  EXPECT_TRUE(line->rts);
+  for (int i = 0; i < 4; ++i) machine.poll();
+  EXPECT_EQ(driver.receiveCount(), 15744u);
+  driver.flushReceive();  // an emptied ring lets the line send again at once
+  EXPECT_TRUE(line->rts);
+}
+
 TEST_F(SerialDriverTest, CarrierDtrAndBreak) {
   EXPECT_FALSE(driver.carrierDetected());
   line->lines.dcd = true;
