@@ -205,7 +205,9 @@ void Hotkeys::statusBarToggle() {
 
 void Hotkeys::askDirectory(const char* question, std::string& directory, bool addBackslash) {
   t_.helpers.statusPrompt(question, directory, true);
-  if (addBackslash && !directory.empty() && directory.back() != '\\') directory.push_back('\\');
+  // A text holds at most 255 characters: a full one has no room for the backslash, which is cut.
+  if (addBackslash && !directory.empty() && directory.back() != '\\' && directory.size() < kChatLineLimit)
+    directory.push_back('\\');
 }
 
 void Hotkeys::hangUp() {

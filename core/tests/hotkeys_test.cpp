@@ -73,12 +73,15 @@ TEST_F(HotkeysTest, FullChatLineBeepsAndDropsTheCharacter) {
 TEST_F(HotkeysTest, TemporaryDirectories) {
   struct Case {
     uint8_t key;
-    const char* typed;
-    const char* upload;
-    const char* download;
+    std::string typed;
+    std::string upload;
+    std::string download;
   };
+  const std::string full(255, 'D');
   const Case cases[] = {
       {scan::kCtrlPgUp, "C:\\UP\r", "C:\\UP\\", "OLD"},
+      // The longest text there is: no room for the backslash.
+      {scan::kCtrlPgUp, full + "\r", full, "OLD"},
       {scan::kCtrlPgUp, "C:\\UP\\\r", "C:\\UP\\", "OLD"},
       {scan::kCtrlPgUp, "\r", "", "OLD"},
       {scan::kCtrlPgDn, "C:\\DL\r", "OLD", "C:\\DL"},
