@@ -52,7 +52,7 @@ class AnsiInterpreter {
   // Feeds one character; true when the interpreter consumed it (the caller must not show it).
   // The characters that make up most of a sequence (ESC, "[", digits, ";") are taken here, inline;
   // final characters, quoted strings, music and everything unusual go to feedSequence.
-  bool ansiFeed(uint8_t c) {
+  [[gnu::always_inline]] bool ansiFeed(uint8_t c) {
     if (idle_ && c != kEsc && c != kFormFeed) {
       consumed_ = false;
       return false;
@@ -77,7 +77,7 @@ class AnsiInterpreter {
             parameters_.next();
             return takeInSequence(State::parameters);
           }
-          break;
+          return takeFrequentFinal(c, false);
         case State::number:
           if (digit) {
             parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
@@ -87,7 +87,7 @@ class AnsiInterpreter {
             parameters_.next();
             return takeInSequence(State::parameters);
           }
-          break;
+          return takeFrequentFinal(c, true);
         default: break;
       }
     }
@@ -119,6 +119,35 @@ class AnsiInterpreter {
 
  private:
   bool feedSequence(uint8_t c);
+  // The final characters boards send most (colours, cursor position, clears) end the sequence
+  // here; any other character, with the number still open when `numberOpen`, goes to feedSequence
+  // as it is.
+  bool takeFrequentFinal(uint8_t c, bool numberOpen) {
+    switch (c) {
+      case 'm':
+        if (numberOpen) parameters_.next();
+        selectGraphicRendition();
+        break;
+      case 'H':
+        if (numberOpen) parameters_.next();
+        cursorPosition();
+        break;
+      case 'J':
+        if (numberOpen) parameters_.next();
+        eraseDisplay();
+        break;
+      case 'K':
+        if (numberOpen) parameters_.next();
+        eraseLine();
+        break;
+      default: return feedSequence(c);
+    }
+    // None of these starts music, so the interpreter is back between sequences.
+    state_ = State::text;
+    idle_ = true;
+    consumed_ = true;
+    return true;
+  }
   // A character consumed inside a sequence, which goes on in `next` (never plain text).
   bool takeInSequence(State next) {
     state_ = next;
