@@ -18,11 +18,15 @@ constexpr int kChatkillToneHz = 1000;
 // status refresh; anything else takes every step.
 void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
   Terminal& t = t_;
-  if (!ansiConsumed && kOrdinary[c] && optionalStepsIdle()) {
+  // A line feed is ordinary too but for the mouse cursor, hidden while the screen may scroll.
+  const bool lineFeed = c == kLineFeed;
+  if (!ansiConsumed && (kOrdinary[c] || lineFeed) && optionalStepsIdle()) {
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
+    if (lineFeed) t.helpers.mouseHide();
     t.screen.write(c);
+    if (lineFeed) t.helpers.mouseShow();
     t.status.statusRefresh();
     return;
   }
