@@ -97,22 +97,30 @@ class Terminal {
 // The pipeline's short path, here because it reads the switches of several parts: through the one
 // program object they sit at fixed offsets, so a character costs few loads after the screen's
 // stores.
+namespace pipeline_detail {
+// Whether any of the switches is on, as bytes or-ed together: each switch costs one instruction
+// that reads it and no branch.
+template <typename... Switches>
+inline bool anyOn(Switches... on) {
+  return (static_cast<uint8_t>(on) | ...) != 0;
+}
+}  // namespace pipeline_detail
+
 inline bool Pipeline::optionalStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
-  // Summed rather than chained with ||, so that the flags are read without a branch each.
-  int busy = s.decodeAsciiOn + s.scan.running + s.captureOn + s.chatkillOn + s.chatkill.release +
-             t.settings.avatarOn + t.settings.fastScreensOn + t.colourCodes.collecting() +
-             t.ansi.ansiReplyPending();
-  return busy == 0 && !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+  return !pipeline_detail::anyOn(s.decodeAsciiOn, s.scan.running, s.captureOn, s.chatkillOn, s.chatkill.release,
+                                 t.settings.avatarOn, t.settings.fastScreensOn, t.colourCodes.collecting(),
+                                 t.ansi.ansiReplyPending()) &&
+         !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
 }
 
 inline bool Pipeline::consumedStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
-  int busy = s.scan.running + s.chatkillOn + s.chatkill.release + t.settings.fastScreensOn +
-             t.colourCodes.collecting() + t.ansi.ansiReplyPending();
-  return busy == 0 && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+  return !pipeline_detail::anyOn(s.scan.running, s.chatkillOn, s.chatkill.release, t.settings.fastScreensOn,
+                                 t.colourCodes.collecting(), t.ansi.ansiReplyPending()) &&
+         !hooks.zmodemDetect && !hooks.feedWordMatcher;
 }
 
 inline void Pipeline::processReceived(uint8_t c) {
