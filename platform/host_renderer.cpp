@@ -1,7 +1,9 @@
 #include "platform/host_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/cp437.h"
 
@@ -26,6 +28,27 @@ void appendNumber(std::string& out, int n) {
   char digits[12];
   int len = std::snprintf(digits, sizeof digits, "%d", n);
   out.append(digits, static_cast<size_t>(len));
+}
+
+// The notice for a terminal that is too small, broken into lines at blanks so that it can be
+// read in whatever width there is (line wrapping is off while we draw, so a longer line would
+// lose its end); a word longer than the width is cut.
+void appendWrapped(std::string& out, std::string_view text, int columns, int rows) {
+  size_t width = columns > 0 ? static_cast<size_t>(columns) : 1;
+  int row = 1;
+  while (!text.empty() && row <= (rows > 0 ? rows : 1)) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) break;
+    size_t take = std::min(width, text.size());
+    if (take < text.size()) {
+      size_t blank = text.substr(0, width + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank;
+    }
+    if (row > 1) out += "\r\n";
+    out.append(text.substr(0, take));
+    text.remove_prefix(take);
+    ++row;
+  }
 }
 
 }  // namespace
@@ -96,10 +119,9 @@ void HostRenderer::render(const Frame& frame, std::string& out) {
     if (messageShown_) return;
     out += "\x1b[0m\x1b[H\x1b[2J";
     char text[160];
-    std::snprintf(text, sizeof text, "The screen needs a terminal of at least 80 x 25; this one is %d x %d.",
-                  columns_, rows_);
-    out += text;
-    out += "\x1b[2;1HPlease make it larger.";
+    std::snprintf(text, sizeof text, "The screen needs a terminal of at least 80 x 25; this one is %d x %d. "
+                  "Please make it larger.", columns_, rows_);
+    appendWrapped(out, text, columns_, rows_);
     messageShown_ = true;
     valid_ = false;
     termAttr_ = -1;

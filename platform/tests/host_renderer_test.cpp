@@ -104,6 +104,43 @@ TEST(HostRenderer, GlyphsCursorAndSize) {
   EXPECT_NE(repaint.find("☺─"), std::string::npos);
 }
 
+// The "too small" notice fits the terminal it is shown on: no line wider than the terminal (line
+// wrapping is off, so the terminal would drop the rest), no more lines than it has rows.
+TEST(HostRenderer, TooSmallNoticeFitsTheTerminal) {
+  const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+  struct Case {
+    int columns, rows;
+    bool whole;  // the whole notice fits
+  } cases[] = {{79, 25, true}, {60, 20, true}, {40, 10, true}, {20, 10, true}, {80, 24, true},
+               {12, 3, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    HostRenderer r;
+    r.setTerminalSize(c.columns, c.rows);
+    Screenful s;
+    std::string out = renderOnce(r, s.frame());
+    ASSERT_EQ(out.rfind(clear, 0), 0u) << c.columns;
+    std::string text = out.substr(clear.size());
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+      size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    EXPECT_LE(lines.size(), static_cast<size_t>(c.rows)) << c.columns << "x" << c.rows;
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), static_cast<size_t>(c.columns)) << c.columns << "x" << c.rows << ": " << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows) + ".";
+    if (c.whole) {
+      EXPECT_EQ(joined, "The screen needs a terminal of at least 80 x 25; this one is " + size +
+                            " Please make it larger.");
+    }
+  }
+}
+
 TEST(HostRenderer, LeavingAndPlainText) {
   Screenful s;
   EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 0);
