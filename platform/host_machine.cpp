@@ -73,14 +73,17 @@ HostMachine::HostMachine(int argc, char** argv, HostIo io)
 
   signals_ = std::make_unique<HostSignals>();
   bool onTerminal = ::isatty(io.inFd) && ::isatty(io.outFd);
+  const char* termVariable = std::getenv("TERM");
+  std::string_view term = termVariable ? termVariable : "";
   if (onTerminal) {
-    const char* term = std::getenv("TERM");
-    terminal_ = std::make_unique<HostTerminal>(io.inFd, io.outFd, term && std::string_view(term) == "linux");
+    terminal_ = std::make_unique<HostTerminal>(io.inFd, io.outFd, term == "linux");
   } else {
     pipeline_ = std::make_unique<HostPipeline>(io.inFd, io.outFd);
     screen().onRowScrolledOff = [this](const uint8_t* cells) { pipeline_->rowScrolledOff(cells); };
   }
-  mouse().setAvailable(onTerminal && config().flag("mouse", true));
+  // A terminal that cannot report clicks has no mouse, as a PC without a mouse driver.
+  bool reports = terminalReportsMouse(term, ::access("/dev/gpmctl", F_OK) == 0);
+  mouse().setAvailable(onTerminal && reports && config().flag("mouse", true));
   speaker().onStart = [this](int) { beep(); };
   screen().onBell = [this] { beep(); };
   printer_ = std::make_unique<HostPrinter>(config(), files());

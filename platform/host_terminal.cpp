@@ -16,6 +16,12 @@ constexpr const char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 }  // namespace
 
+bool terminalReportsMouse(std::string_view term, bool consoleMouseServer) {
+  if (term.empty() || term == "dumb") return false;
+  if (term == "linux") return consoleMouseServer;
+  return true;
+}
+
 HostTerminal::HostTerminal(int inFd, int outFd, bool brightAsBold)
     : inFd_(inFd), outFd_(outFd), renderer_(brightAsBold) {
   haveSaved_ = ::tcgetattr(inFd_, &saved_) == 0;

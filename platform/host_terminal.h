@@ -23,6 +23,10 @@
 
 namespace korv {
 
+// Whether a terminal of this TERM reports mouse clicks when asked to (xterm mouse reporting): not
+// a dumb terminal, and the Linux console only while its mouse server runs (it makes the reports).
+bool terminalReportsMouse(std::string_view term, bool consoleMouseServer);
+
 class HostTerminal {
  public:
   // Takes over the terminal on inFd/outFd. `brightAsBold` for the Linux console.

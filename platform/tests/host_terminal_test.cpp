@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/host_terminal.h"
 #include "platform/sim_machine.h"
 
 namespace korv {
@@ -153,6 +154,21 @@ TEST(HostTerminal, PipelineKeysFromStdinAndTheScreenOnStdout) {
   out = shell("printf 'z' | KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) + "; echo exit=$?");
   EXPECT_EQ(out, "PROBE READY\n☺ smile\nKEY 122 0\nexit=0\n");
   EXPECT_EQ(notes.read("shutdown.txt"), "ran\n");
+}
+
+TEST(HostTerminal, MousePresentOnlyWhereTheTerminalReportsIt) {
+  struct Case {
+    const char* term;
+    bool consoleMouseServer;
+    bool reports;
+  } cases[] = {
+      {"xterm-256color", false, true}, {"tmux-256color", false, true}, {"screen", false, true},
+      {"linux", true, true},           {"linux", false, false},        {"dumb", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminalReportsMouse(c.term, c.consoleMouseServer), c.reports) << c.term << " " << c.consoleMouseServer;
+  }
 }
 
 }  // namespace
