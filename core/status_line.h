@@ -24,9 +24,10 @@ class StatusLine {
   // Most calls find nothing to do: no chat line, the same second, no call being timed, no
   // reserved bottom line.
   void statusRefresh() {
-    if (state_.chatMode || state_.carrierSeen || state_.bottomLineReserved ||
-        timer_.timeOfDay().second != state_.lastDrawnSecond)
-      refreshNow();
+    // The switches or-ed as bytes: one read-and-or instruction each instead of a test and a branch.
+    const uint8_t drawAlways = static_cast<uint8_t>(state_.chatMode) | static_cast<uint8_t>(state_.carrierSeen) |
+                               static_cast<uint8_t>(state_.bottomLineReserved);
+    if (drawAlways != 0 || timer_.timeOfDay().second != state_.lastDrawnSecond) refreshNow();
   }
   void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.
