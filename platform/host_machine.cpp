@@ -27,6 +27,8 @@ namespace {
 constexpr uint64_t kBusyPresentMicros = 30000;
 // The terminal bell rings at most this often: a tune's notes are not a row of bells.
 constexpr uint64_t kBellIntervalMicros = 100000;
+// Above this the speaker's tone is inaudible.
+constexpr int kHighestAudibleHz = 20000;
 
 uint64_t monotonicMicros() {
   timespec ts{};
@@ -84,7 +86,10 @@ HostMachine::HostMachine(int argc, char** argv, HostIo io)
   // A terminal that cannot report clicks has no mouse, as a PC without a mouse driver.
   bool reports = terminalReportsMouse(term, ::access("/dev/gpmctl", F_OK) == 0);
   mouse().setAvailable(onTerminal && reports && config().flag("mouse", true));
-  speaker().onStart = [this](int) { beep(); };
+  // A tone nobody can hear (a program's way of keeping the speaker "busy") rings no bell.
+  speaker().onStart = [this](int frequency) {
+    if (frequency <= kHighestAudibleHz) beep();
+  };
   screen().onBell = [this] { beep(); };
   printer_ = std::make_unique<HostPrinter>(config(), files());
 

@@ -5,7 +5,8 @@
 //   KORV_HOST_PROBE=DIR platform_tests [lines]
 //     writes DIR/probe.pid at start and DIR/shutdown.txt from its shutdown handler; with "lines",
 //     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5; "c" runs a
-//     child program (stty into DIR/child-stty.txt) and shows its DOS error and exit code.
+//     child program (stty into DIR/child-stty.txt) and shows its DOS error and exit code; "t" starts
+//     an inaudible tone and "s" an audible one (each shows "TONE").
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +38,12 @@ int probe(Machine& machine, const std::string& notes) {
       ProgramResult result = machine.runProgram("COMMAND.COM", "/C stty -a > child-stty.txt; echo child-output");
       std::snprintf(text, sizeof text, "CHILD %d %d\r\n", result.dosError, result.exitCode);
       screen.write(text);
+      continue;
+    }
+    if (key.ch == 't' || key.ch == 's') {
+      machine.speaker().sound(key.ch == 't' ? 29000 : 800);
+      machine.speaker().noSound();
+      screen.write(key.ch == 't' ? "TONE high\r\n" : "TONE low\r\n");
       continue;
     }
     std::snprintf(text, sizeof text, "KEY %d %d\r\n", key.ch, key.scan);

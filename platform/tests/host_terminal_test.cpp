@@ -88,6 +88,17 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   tmux.keys("Escape");
   EXPECT_TRUE(tmux.waitFor("KEY 27 0")) << tmux.capture();
 
+  // The speaker is the terminal bell, except for a tone too high to hear.
+  auto bellRung = [&tmux] { return shell(tmux.tmux() + " display -p -t probe '#{window_bell_flag}'") == "1\n"; };
+  tmux.keys("t");
+  ASSERT_TRUE(tmux.waitFor("TONE high")) << tmux.capture();
+  EXPECT_FALSE(bellRung());
+  tmux.keys("s");
+  ASSERT_TRUE(tmux.waitFor("TONE low")) << tmux.capture();
+  bool rung = false;
+  for (int i = 0; i < 40 && !(rung = bellRung()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(rung);
+
   // A child program gets the terminal in its normal modes; afterwards the screen is repainted
   // and keys are ours again.
   tmux.keys("c");
