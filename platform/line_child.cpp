@@ -54,10 +54,14 @@ void ChildProcessLine::stop() {
   pid_ = -1;
   in_.clear();
   out_.clear();
+  sendFlow_.update(0);
 }
 
 void ChildProcessLine::transmit(uint8_t byte) {
-  if (fd_ >= 0 && out_.size() < kBufferLimit * 4) out_.push(byte);
+  // Kept whatever the backlog: CTS holds the driver back long before it matters.
+  if (fd_ < 0) return;
+  out_.push(byte);
+  sendFlow_.update(out_.size());
 }
 
 bool ChildProcessLine::receive(uint8_t& byte, bool rts) {
@@ -70,7 +74,8 @@ bool ChildProcessLine::receive(uint8_t& byte, bool rts) {
 
 ModemLines ChildProcessLine::modemLines() const {
   ModemLines lines;
-  lines.cts = lines.dsr = true;
+  lines.dsr = true;
+  lines.cts = sendFlow_.clearToSend();
   lines.dcd = fd_ >= 0 || !in_.empty();
   return lines;
 }
@@ -100,6 +105,7 @@ void ChildProcessLine::readSome() {
   } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     ::close(fd_);  // the child closed its end: carrier goes when its last bytes are taken
     fd_ = -1;
+    out_.clear();  // nobody is left to take them
   }
 }
 
@@ -114,6 +120,7 @@ void ChildProcessLine::writeSome() {
 void ChildProcessLine::service(uint64_t, bool) {
   writeSome();
   readSome();
+  sendFlow_.update(out_.size());
   if (fd_ < 0 && pid_ > 0) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;

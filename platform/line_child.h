@@ -2,7 +2,8 @@
 // A child process as the remote end: its standard input and output are the line (one socket pair,
 // so bytes pass untouched both ways). The child is started with "/bin/sh -c COMMAND" when DTR comes
 // on and ended (SIGHUP) when DTR goes off; DCD is on while it runs. Its output waits in the pipe
-// while RTS is off.
+// while RTS is off; CTS goes off while the child is slow to read what the program sends (see
+// SendFlow), so nothing the program sent is dropped while the child runs.
 
 #include <string>
 #include <sys/types.h>
@@ -25,6 +26,9 @@ class ChildProcessLine : public LineBackend {
   short waitEvents() const override;
   void service(uint64_t nowMicros, bool fdReady) override;
 
+  // Bytes the program sent that the child's socket has not taken yet.
+  size_t backlog() const { return out_.size(); }
+
  private:
   void start();
   void stop();
@@ -36,6 +40,7 @@ class ChildProcessLine : public LineBackend {
   pid_t pid_ = -1;
   bool dtr_ = false;
   ByteQueue in_, out_;
+  SendFlow sendFlow_;
 };
 
 }  // namespace korv

@@ -73,6 +73,7 @@ bool SocketStream::connect(const std::string& host, uint16_t port) {
 void SocketStream::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  out_.clear();
   if (state_ != State::kFailed) state_ = state_ == State::kIdle ? State::kIdle : State::kClosed;
 }
 

@@ -52,14 +52,40 @@ class ByteQueue {
   size_t head_ = 0;
 };
 
+// CTS for a backend that queues what the program sends until the remote takes it: off while more
+// than kHighMark bytes wait, on again once fewer than kLowMark do. The UART's modem-status
+// interrupt then stops the driver's transmission, so a remote that does not read makes the
+// program wait (and, past the driver's own time-out, drop) instead of the queue growing without
+// bound. The gap between the marks keeps CTS from flapping on every byte.
+class SendFlow {
+ public:
+  static constexpr size_t kHighMark = 256 * 1024;
+  static constexpr size_t kLowMark = 64 * 1024;
+  // Call whenever the backlog may have changed (after queueing, after writing).
+  void update(size_t backlog) {
+    if (backlog > kHighMark) {
+      held_ = true;
+    } else if (backlog < kLowMark) {
+      held_ = false;
+    }
+  }
+  bool clearToSend() const { return !held_; }
+
+ private:
+  bool held_ = false;
+};
+
 class SocketStream {
  public:
   enum class State { kIdle, kConnecting, kOpen, kClosed, kFailed };
   enum class Failure { kNone, kRefused, kUnreachable, kLookup, kNoNetwork };
   // Data waiting in the inbound buffer beyond this stops reading the socket.
   static constexpr size_t kInboundLimit = 64 * 1024;
-  // Data waiting to be written beyond this stops reading too (replies to a peer that does not read).
-  static constexpr size_t kOutboundLimit = 256 * 1024;
+  // Data waiting to be written beyond this stops reading too (replies to a peer that does not
+  // read). Well above SendFlow's high mark, so the program's own upload, held there by CTS, never
+  // stops reading by itself: a remote that echoes what it gets would otherwise block on writing
+  // to us, stop reading, and neither side would move again.
+  static constexpr size_t kOutboundLimit = 2 * SendFlow::kHighMark;
 
   SocketStream() = default;
   ~SocketStream();
@@ -68,6 +94,8 @@ class SocketStream {
 
   // Starts connecting; false (state kFailed, failure() says why) when it cannot even start.
   bool connect(const std::string& host, uint16_t port);
+  // Closes the connection; what waited to be written goes with it (there is no one to take it),
+  // what was received stays for the program to take.
   void close();
   // Finishes the connect, reads what has arrived, writes what is waiting.
   void service();

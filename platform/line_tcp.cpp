@@ -4,6 +4,11 @@ namespace korv {
 
 TcpLine::TcpLine(Machine&, std::string address) : address_(std::move(address)) {}
 
+void TcpLine::transmit(uint8_t byte) {
+  socket_.write(&byte, 1);
+  sendFlow_.update(socket_.outboundSize());
+}
+
 bool TcpLine::receive(uint8_t& byte, bool rts) {
   ByteQueue& in = socket_.inbound();
   if (!rts || in.empty()) return false;
@@ -13,7 +18,8 @@ bool TcpLine::receive(uint8_t& byte, bool rts) {
 
 ModemLines TcpLine::modemLines() const {
   ModemLines lines;
-  lines.cts = lines.dsr = true;
+  lines.dsr = true;
+  lines.cts = sendFlow_.clearToSend();
   lines.dcd = socket_.state() == SocketStream::State::kOpen || !socket_.inbound().empty();
   return lines;
 }
@@ -23,6 +29,7 @@ void TcpLine::setControlLines(bool dtr, bool) {
   dtr_ = dtr;
   if (!dtr) {
     socket_.close();
+    sendFlow_.update(socket_.outboundSize());
     return;
   }
   std::string host;
@@ -32,6 +39,7 @@ void TcpLine::setControlLines(bool dtr, bool) {
 
 void TcpLine::service(uint64_t, bool) {
   if (socket_.fd() >= 0) socket_.service();
+  sendFlow_.update(socket_.outboundSize());
 }
 
 }  // namespace korv

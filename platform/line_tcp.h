@@ -1,7 +1,8 @@
 #pragma once
 // A raw TCP connection as the line: every byte passes untouched both ways. The connection is made
-// when DTR comes on and closed when it goes off; DCD is on while it is open, CTS and DSR always.
-// Received data waits in the socket while RTS is off (see line.h).
+// when DTR comes on and closed when it goes off; DCD is on while it is open, DSR always. CTS goes
+// off while the remote is slow to take what the program sends (see SendFlow). Received data waits
+// in the socket while RTS is off (see line.h).
 
 #include <string>
 
@@ -17,7 +18,7 @@ class TcpLine : public LineBackend {
   // `address` is "host:port".
   TcpLine(Machine& machine, std::string address);
 
-  void transmit(uint8_t byte) override { socket_.write(&byte, 1); }
+  void transmit(uint8_t byte) override;
   bool receive(uint8_t& byte, bool rts) override;
   ModemLines modemLines() const override;
   void setControlLines(bool dtr, bool rts) override;
@@ -25,9 +26,13 @@ class TcpLine : public LineBackend {
   short waitEvents() const override { return socket_.events(); }
   void service(uint64_t nowMicros, bool fdReady) override;
 
+  // Bytes the program sent that the socket has not taken yet.
+  size_t backlog() const { return socket_.outboundSize(); }
+
  private:
   std::string address_;
   SocketStream socket_;
+  SendFlow sendFlow_;
   bool dtr_ = false;
 };
 

@@ -46,7 +46,7 @@ uint64_t Modem::guardMicros() const { return static_cast<uint64_t>(profile_.guar
 
 ModemLines Modem::modemLines() const {
   ModemLines lines;
-  lines.cts = true;
+  lines.cts = state_ != ModemState::kOnline || sendFlow_.clearToSend();
   lines.dsr = true;
   lines.dcd = profile_.carrierMode == 0 || callUp_;
   return lines;
@@ -139,6 +139,7 @@ void Modem::onlineByte(uint8_t byte, uint64_t now) {
   }
   lastSentAt_ = now;
   toNetwork(&byte, 1);
+  sendFlow_.update(socket_.outboundSize());
 }
 
 void Modem::toNetwork(const uint8_t* bytes, size_t n) {
@@ -263,6 +264,7 @@ void Modem::connected() {
 
 void Modem::hangUp() {
   socket_.close();
+  sendFlow_.update(socket_.outboundSize());
   telnet_.reset();
   callUp_ = false;
   state_ = ModemState::kCommand;
@@ -322,6 +324,7 @@ void Modem::checkEscape(uint64_t now) {
 
 void Modem::service(uint64_t now, bool /*fdReady*/) {
   if (socket_.fd() >= 0) socket_.service();
+  sendFlow_.update(socket_.outboundSize());
   if (state_ == ModemState::kDialing) {
     if (socket_.state() == SocketStream::State::kOpen) {
       connected();

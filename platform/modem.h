@@ -21,7 +21,9 @@
 // remote closing gives NO CARRIER.
 //
 // Received data waits here while the UART's RTS is off or the program is slow, and reads from the
-// socket stop while 64 KiB wait, so TCP makes the remote wait: nothing is lost.
+// socket stop while 64 KiB wait, so TCP makes the remote wait: nothing is lost. The other way,
+// CTS goes off online while the remote is slow to take what the program sends (see SendFlow);
+// in command mode CTS stays on, so the modem always hears its commands.
 
 #include <memory>
 #include <string>
@@ -57,6 +59,8 @@ class Modem : public LineBackend {
   const ModemProfile& profile() const { return profile_; }
   // Data waiting for the terminal (results, echo, the remote's bytes).
   size_t pendingForTerminal() const { return toTerminal_.size(); }
+  // Bytes for the remote that the socket has not taken yet (telnet-encoded on a telnet call).
+  size_t pendingForRemote() const { return socket_.outboundSize(); }
 
  private:
   struct Target {
@@ -89,6 +93,7 @@ class Modem : public LineBackend {
   std::string lastDial_;
   ByteQueue toTerminal_;
   SocketStream socket_;
+  SendFlow sendFlow_;
   std::unique_ptr<TelnetSession> telnet_;
   bool callUp_ = false;
   uint64_t dialDeadline_ = UINT64_MAX;

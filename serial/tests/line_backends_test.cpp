@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/sim_machine.h"
 #include "serial/serial_child_line.h"
 #include "serial/serial_driver.h"
+#include "serial/tests/stalled_upload.h"
 
 namespace korv {
 namespace {
@@ -110,6 +112,70 @@ TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
   close(peer);
   EXPECT_TRUE(runUntil([&] { return !driver.carrierDetected(); }));
   close(listener);
+}
+
+TEST_F(LineFixture, TcpLineDropsCtsWhileTheRemoteDoesNotRead) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;  // a small window, inherited by the accepted socket
+  setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(listener, 1);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  auto line = std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  openOn(line);
+  driver.raiseDtr();
+  ASSERT_TRUE(runUntil([&] { return driver.carrierDetected(); }));
+  shrinkSendBuffer(line->waitFd());
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+
+  std::string got;
+  StalledUpload upload(machine, driver,
+                       {[&] { return line->modemLines().cts; }, [&] { return line->backlog(); },
+                        [&] {
+                          char buf[65536];
+                          ssize_t n = 0;
+                          while ((n = recv(peer, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                            got.append(buf, static_cast<size_t>(n));
+                        },
+                        [&] { return got.size(); }, [&] { return got; }});
+  upload.fillUntilCtsOff();
+  upload.holdFor(2'000'000);
+  upload.drain();
+  close(peer);
+  close(listener);
+}
+
+TEST_F(LineFixture, ChildProcessLineDropsCtsWhileTheChildDoesNotRead) {
+  // The child waits for a go-ahead file before it starts reading its input.
+  std::string go = dir.file("go"), out = dir.file("out");
+  auto line = std::make_shared<ChildProcessLine>("while [ ! -e '" + go + "' ]; do sleep 0.01; done; exec cat > '" +
+                                                 out + "'");
+  openOn(line);
+  driver.raiseDtr();
+  machine.poll();
+  ASSERT_TRUE(driver.carrierDetected());
+  shrinkSendBuffer(line->waitFd());
+
+  auto outSize = [&]() -> size_t {
+    struct stat st {};
+    return ::stat(out.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+  };
+  StalledUpload upload(machine, driver,
+                       {[&] { return line->modemLines().cts; }, [&] { return line->backlog(); },
+                        [&] {
+                          if (::access(go.c_str(), F_OK) != 0) dir.write("go", "");
+                        },
+                        outSize, [&] { return dir.read("out"); }});
+  upload.fillUntilCtsOff();
+  upload.holdFor(2'000'000);
+  upload.drain();
+  driver.dropDtr();
+  machine.poll();
 }
 
 // The port's line handed to a real child (cat): what the remote sends reaches the child's

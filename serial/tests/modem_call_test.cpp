@@ -21,6 +21,7 @@
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
 #include "serial/serial_driver.h"
+#include "serial/tests/stalled_upload.h"
 
 namespace korv {
 namespace {
@@ -28,10 +29,12 @@ namespace {
 // A one-connection-at-a-time telnet (or raw) server, serviced from the test's own loop.
 class TestServer {
  public:
-  explicit TestServer(bool telnet = true) : telnetMode_(telnet) {
+  // `receiveBuffer` (bytes, 0 for the system's) sizes the accepted connections' receive window.
+  explicit TestServer(bool telnet = true, int receiveBuffer = 0) : telnetMode_(telnet) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     int one = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (receiveBuffer > 0) setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -348,6 +351,63 @@ TEST_F(ModemCall, NothingIsLostWhileTheProgramDoesNotRead) {
   ASSERT_TRUE(runUntil([&] { return received.size() >= board.size(); }));
   EXPECT_EQ(machine.bus().in(0x3FC) & 0x02, 0x02);
   EXPECT_TRUE(received == board) << "got " << received.size() << " bytes";
+}
+
+// An upload to a board that stops reading: CTS holds the program back online, while the modem's
+// command mode (reached by a DTR drop with &D1) still hears and answers with CTS on.
+TEST_F(ModemCall, UploadToAStalledBoardIsHeldByCtsAndCommandModeStillAnswers) {
+  for (bool telnet : {true, false}) {
+    SCOPED_TRACE(telnet ? "telnet" : "raw");
+    TestServer board(telnet, 4096);
+    dir.write("phones.txt", "555-0100 = 127.0.0.1:" + std::to_string(board.port()) + (telnet ? " telnet\n" : " raw\n"));
+    received.clear();
+    driver.sendString("AT&D1\r");
+    dial("555-0100");
+    auto runBoard = [&](const std::function<bool()>& done) {
+      for (int round = 0; round < 5000; ++round) {
+        board.service();
+        machine.advance(1000);
+        collect();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      return false;
+    };
+    ASSERT_TRUE(runBoard([&] { return receivedText("CONNECT 2400\r\n") && board.connected(); })) << received;
+    if (telnet) {
+      ASSERT_TRUE(runBoard([&] { return !board.terminalType.empty(); }));  // negotiation done
+    }
+    shrinkSendBuffer(modem->waitFd());
+
+    StalledUpload upload(machine, driver,
+                         {[&] { return modem->modemLines().cts; }, [&] { return modem->pendingForRemote(); },
+                          [&] { board.service(); }, [&] { return board.data.size(); }, [&] { return board.data; }});
+    upload.fillUntilCtsOff();
+
+    received.clear();
+    driver.dropDtr();
+    machine.advance(100'000);
+    driver.raiseDtr();
+    EXPECT_EQ(modem->state(), ModemState::kOnlineCommand);
+    EXPECT_TRUE(modem->modemLines().cts);
+    driver.sendString("AT\r");
+    machine.advance(10'000);
+    collect();
+    EXPECT_EQ(received, "\r\nOK\r\nAT\r\r\nOK\r\n");
+    driver.sendString("ATO\r");
+    machine.advance(10'000);
+    EXPECT_EQ(modem->state(), ModemState::kOnline);
+    EXPECT_FALSE(modem->modemLines().cts);  // the board still has not read
+
+    upload.holdFor(2'000'000);
+    upload.drain();
+    driver.dropDtr();
+    machine.advance(100'000);  // &D1: back to command mode, the call kept
+    driver.raiseDtr();
+    driver.sendString("ATH&D2\r");
+    machine.advance(10'000);
+    EXPECT_FALSE(driver.carrierDetected());
+  }
 }
 
 TEST_F(ModemCall, DtrDropActsAsAmpersandDSays) {
