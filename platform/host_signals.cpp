@@ -22,6 +22,12 @@ struct SignalState {
 };
 constinit SignalState state;
 
+// Where the crash handler runs when the program's own stack is used up (a runaway recursion):
+// without it the kernel could not call the handler, and the terminal would stay raw.
+constexpr size_t kCrashStackBytes = 64 * 1024;
+alignas(16) char crashStack[kCrashStackBytes];
+bool crashStackInstalled = false;
+
 constexpr unsigned kForcedEndSeconds = 5;
 constexpr const char kDefaultLeave[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?7h\r\n";
 
@@ -115,6 +121,14 @@ HostSignals::HostSignals() {
   }
   state.termination = 0;
   savedCount = 0;
+  // Only when nobody (a sanitizer) has set one up already.
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+    stack_t ours{};
+    ours.ss_sp = crashStack;
+    ours.ss_size = sizeof crashStack;
+    crashStackInstalled = ::sigaltstack(&ours, nullptr) == 0;
+  }
   for (int sig : kTerminationSignals) install(sig, onTermination);
   for (int sig : kCrashSignals) install(sig, onCrash, SA_RESTART | SA_ONSTACK);
   for (int sig : kEventSignals) install(sig, onEvent, SA_RESTART | (sig == SIGCHLD ? SA_NOCLDSTOP : 0));
@@ -128,6 +142,12 @@ HostSignals::~HostSignals() {
   ::alarm(0);
   for (int i = savedCount - 1; i >= 0; --i) ::sigaction(saved[i].signal, &saved[i].action, nullptr);
   savedCount = 0;
+  if (crashStackInstalled) {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    crashStackInstalled = false;
+  }
   ::close(state.pipeRead);
   ::close(state.pipeWrite);
   state.pipeRead = state.pipeWrite = -1;

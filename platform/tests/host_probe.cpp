@@ -6,9 +6,10 @@
 //     writes DIR/probe.pid at start and DIR/shutdown.txt from its shutdown handler; with "lines",
 //     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5; "c" runs a
 //     child program (stty into DIR/child-stty.txt) and shows its DOS error and exit code; "t" starts
-//     an inaudible tone and "s" an audible one (each shows "TONE").
+//     an inaudible tone and "s" an audible one (each shows "TONE"); "o" overflows the stack.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,15 @@
 
 namespace korv {
 namespace {
+
+// Recurses until the stack is gone long before `limit` (the volatile frame keeps the compiler from
+// turning it into a loop).
+int runaway(int depth, int limit) {
+  if (depth >= limit) return 0;
+  volatile char frame[256];
+  frame[depth % 256] = static_cast<char>(depth);
+  return runaway(depth + 1, limit) + frame[0];
+}
 
 int probe(Machine& machine, const std::string& notes) {
   Screen& screen = machine.screen();
@@ -40,6 +50,7 @@ int probe(Machine& machine, const std::string& notes) {
       screen.write(text);
       continue;
     }
+    if (key.ch == 'o') return runaway(0, INT_MAX);
     if (key.ch == 't' || key.ch == 's') {
       machine.speaker().sound(key.ch == 't' ? 29000 : 800);
       machine.speaker().noSound();

@@ -133,22 +133,40 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   EXPECT_EQ(shell(tmux.tmux() + " display -p -t probe '#{cursor_flag}'"), "1\n");
 }
 
-TEST(HostTerminal, RestoredAfterACrashSignal) {
-  TempDir notes;
-  Tmux tmux;
-  tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
-             "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
-  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
-  int pid = 0;
-  std::ifstream(notes.file("probe.pid")) >> pid;
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGABRT), 0);
-  ASSERT_TRUE(tmux.waitFor("probe-exit=134")) << tmux.capture();  // still ended by the signal
-  for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::string stty = notes.read("stty.txt");
-  EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)icanon(\\s|$)"))) << stty;
-  std::string screen = tmux.capture();
-  EXPECT_LT(screen.find("☺ smile"), screen.find("probe-exit=134")) << screen;
+TEST(HostTerminal, RestoredAfterACrash) {
+  // A crash signal sent from outside, and a runaway recursion that leaves no stack for the
+  // handler but the machine's own; the program still ends by the crash (a sanitizer build reports
+  // it with an exit code of its own).
+  struct Case {
+    const char* name;
+    int signal;        // sent to the probe, or 0
+    const char* keys;  // typed, when no signal
+    const char* exit;  // "probe-exit=" and the start of the code
+  } cases[] = {
+      {"SIGABRT", SIGABRT, nullptr, "probe-exit=134"},
+      {"stack overflow", 0, "o", "probe-exit="},
+  };
+  for (const Case& c : cases) {
+    TempDir notes;
+    Tmux tmux;
+    tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " +
+               quote(selfPath()) + "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
+    ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+    if (c.signal) {
+      int pid = 0;
+      std::ifstream(notes.file("probe.pid")) >> pid;
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(::kill(pid, c.signal), 0);
+    } else {
+      tmux.keys(c.keys);
+    }
+    ASSERT_TRUE(tmux.waitFor(c.exit)) << c.name << "\n" << tmux.capture();
+    for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string stty = notes.read("stty.txt");
+    EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)icanon(\\s|$)"))) << c.name << "\n" << stty;
+    std::string screen = tmux.capture();
+    EXPECT_LT(screen.find("☺ smile"), screen.find(c.exit)) << c.name << "\n" << screen;
+  }
 }
 
 TEST(HostTerminal, PipelineKeysFromStdinAndTheScreenOnStdout) {
