@@ -46,7 +46,8 @@ std::string shell(const std::string& command) {
 // A tmux server of our own for one test, removed at the end.
 class Tmux {
  public:
-  Tmux() : socket_("korv-host-test-" + std::to_string(::getpid())) {}
+  // `tag` tells apart the servers of one test run (a server just killed may still hold its name).
+  explicit Tmux(const std::string& tag = "") : socket_("korv-host-test-" + std::to_string(::getpid()) + tag) {}
   ~Tmux() { shell(tmux() + " kill-server 2>/dev/null"); }
   std::string tmux() const { return "tmux -L " + socket_; }
   void start(const std::string& command) {
@@ -148,7 +149,7 @@ TEST(HostTerminal, RestoredAfterACrash) {
   };
   for (const Case& c : cases) {
     TempDir notes;
-    Tmux tmux;
+    Tmux tmux(std::string("-") + (c.signal ? "signal" : "keys"));
     tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " +
                quote(selfPath()) + "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
     ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
