@@ -150,8 +150,9 @@ TEST(HostTerminal, RestoredAfterACrash) {
   for (const Case& c : cases) {
     TempDir notes;
     Tmux tmux(std::string("-") + (c.signal ? "signal" : "keys"));
+    // A sanitizer's crash report goes to a file, not over the screen that is to be checked.
     tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " +
-               quote(selfPath()) + "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
+               quote(selfPath()) + " 2> crash.txt; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
     ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
     if (c.signal) {
       int pid = 0;
