@@ -29,8 +29,11 @@ double cpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// One character typed into the middle of the screen, cursor following: the common frame.
+// One character typed into the middle of the screen, cursor following: the common frame. With
+// argument 1 the renderer forgets the terminal before each frame, so every frame is a whole
+// repaint: the reference that writing only the changed cells is measured against.
 void BM_RenderOneCellChange(benchmark::State& state) {
+  bool repaintWhole = state.range(0) != 0;
   HostRenderer renderer;
   VideoMemory video = blankScreen();
   std::string out;
@@ -40,6 +43,7 @@ void BM_RenderOneCellChange(benchmark::State& state) {
   for (auto _ : state) {
     int column = 1 + frames % 78;
     video[(12 * kScreenColumns + column - 1) * 2] = static_cast<uint8_t>('A' + frames % 26);
+    if (repaintWhole) renderer.invalidate();
     out.clear();
     renderer.render(Frame{&video, column + 1, 13, true}, out);
     bytes += out.size();
@@ -48,7 +52,7 @@ void BM_RenderOneCellChange(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
 }
-BENCHMARK(BM_RenderOneCellChange);
+BENCHMARK(BM_RenderOneCellChange)->ArgName("repaint_whole")->Arg(0)->Arg(1);
 
 // Every cell changed, glyph and colour (a full-screen ANSI picture replacing another).
 void BM_RenderFullScreenChange(benchmark::State& state) {
