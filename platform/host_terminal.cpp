@@ -1,5 +1,6 @@
 #include "platform/host_terminal.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -127,10 +128,21 @@ void HostTerminal::suspend(const Screen& screen) {
   out += "\x1b[" + std::to_string(screen.cursorRow()) + ";" + std::to_string(screen.cursorColumn()) + "H";
   writeAll(out);
   leaveRaw();
+  foregroundAtSuspend_ = ::tcgetpgrp(inFd_) == ::getpgrp();
 }
 
 void HostTerminal::resume() {
   if (finished_) return;
+  if (foregroundAtSuspend_ && ::tcgetpgrp(inFd_) != ::getpgrp()) {
+    // Taking the foreground from the background is what SIGTTOU stops a process for.
+    sigset_t block, old;
+    ::sigemptyset(&block);
+    ::sigaddset(&block, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &block, &old);
+    ::tcsetpgrp(inFd_, ::getpgrp());
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  foregroundAtSuspend_ = false;
   leaveRaw();
   enterRaw();
   querySize();

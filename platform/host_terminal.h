@@ -53,6 +53,8 @@ class HostTerminal {
   // reporting off, the cursor shown where the program's cursor is; the screen is left as it is.
   void suspend(const Screen& screen);
   // Takes it back (also after a job-control stop): raw mode, and the next frame repaints whole.
+  // After a child, the terminal's foreground goes back to us if the child took it (an
+  // interactive shell does) and did not give it back; otherwise our reads would fail.
   void resume();
   // The end: the final frame drawn, the terminal restored, the cursor on the line below the last
   // row in use. Only the first call does anything.
@@ -72,6 +74,7 @@ class HostTerminal {
   bool inputClosed_ = false;
   bool mouseOn_ = false;
   int leaveRow_ = -1;  // the row the leave bytes were made for
+  bool foregroundAtSuspend_ = false;  // we had the terminal's foreground when a child got it
   HostRenderer renderer_;
   KeyDecoder decoder_;
   std::string out_;

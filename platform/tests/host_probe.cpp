@@ -5,8 +5,9 @@
 //   KORV_HOST_PROBE=DIR platform_tests [lines]
 //     writes DIR/probe.pid at start and DIR/shutdown.txt from its shutdown handler; with "lines",
 //     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5; "c" runs a
-//     child program (stty into DIR/child-stty.txt) and shows its DOS error and exit code; "t" starts
-//     an inaudible tone and "s" an audible one (each shows "TONE"); "o" overflows the stack.
+//     child program (stty into DIR/child-stty.txt) and "j" an interactive shell that dies holding
+//     the terminal, each showing its DOS error and exit code; "t" starts an inaudible tone and "s"
+//     an audible one (each shows "TONE"); "o" overflows the stack.
 #include <unistd.h>
 
 #include <climits>
@@ -44,8 +45,11 @@ int probe(Machine& machine, const std::string& notes) {
     Key key = machine.keyboard().readKeyWhole();
     if (key.ch == 'q') return 5;
     char text[40];
-    if (key.ch == 'c') {  // a child program with the terminal handed over
-      ProgramResult result = machine.runProgram("COMMAND.COM", "/C stty -a > child-stty.txt; echo child-output");
+    if (key.ch == 'c' || key.ch == 'j') {  // a child program with the terminal handed over
+      // "j": an interactive shell takes the terminal for its own process group and dies without
+      // giving it back.
+      ProgramResult result = machine.runProgram(
+          "COMMAND.COM", key.ch == 'c' ? "/C stty -a > child-stty.txt; echo child-output" : "/C bash -ic 'kill -9 $$'");
       std::snprintf(text, sizeof text, "CHILD %d %d\r\n", result.dosError, result.exitCode);
       screen.write(text);
       continue;

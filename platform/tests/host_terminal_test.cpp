@@ -111,6 +111,11 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   EXPECT_EQ(afterChild.find("child-output"), std::string::npos) << "not repainted: " << afterChild;
   tmux.keys("b");
   EXPECT_TRUE(tmux.waitFor("KEY 98 0")) << tmux.capture();
+  // Also after a shell that took the terminal for its own job control and died holding it.
+  tmux.keys("j");
+  ASSERT_TRUE(tmux.waitFor("CHILD 0 137")) << tmux.capture();
+  tmux.keys("n");
+  EXPECT_TRUE(tmux.waitFor("KEY 110 0")) << tmux.capture();
 
   int pid = 0;
   std::ifstream(notes.file("probe.pid")) >> pid;
@@ -127,7 +132,7 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)echo(\\s|$)"))) << stty;
   EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)isig(\\s|$)"))) << stty;
   std::string screen = tmux.capture();
-  size_t ready = screen.find("PROBE READY"), lastKey = screen.find("KEY 98 0"), exit = screen.find("probe-exit=143");
+  size_t ready = screen.find("PROBE READY"), lastKey = screen.find("KEY 110 0"), exit = screen.find("probe-exit=143");
   EXPECT_NE(ready, std::string::npos) << screen;
   EXPECT_LT(lastKey, exit) << screen;
   // The cursor is shown again and the attributes reset: tmux reports the pane's cursor flag.
