@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/host_terminal.h"
+#include "platform/keyboard.h"
 #include "platform/sim_machine.h"
 
 namespace korv {
@@ -137,6 +138,65 @@ TEST(HostTerminal, KeysInTmuxAndTheTerminalRestoredAfterSigterm) {
   EXPECT_LT(lastKey, exit) << screen;
   // The cursor is shown again and the attributes reset: tmux reports the pane's cursor flag.
   EXPECT_EQ(shell(tmux.tmux() + " display -p -t probe '#{cursor_flag}'"), "1\n");
+}
+
+// Every key the programs use, as tmux sends it, arrives with its BIOS code.
+TEST(HostTerminal, EveryKeyTheProgramsUseFromTmux) {
+  struct Case {
+    std::string tmuxKey;
+    int ch, scan;
+  };
+  std::vector<Case> cases = {
+      {"Up", 0, 0x48},      {"Down", 0, 0x50},    {"Left", 0, 0x4B},    {"Right", 0, 0x4D},
+      {"Home", 0, 0x47},    {"End", 0, 0x4F},     {"PgUp", 0, 0x49},    {"PgDn", 0, 0x51},
+      {"IC", 0, 0x52},      {"DC", 0, 0x53},      {"C-End", 0, 0x75},   {"C-PgUp", 0, 0x84},
+      {"C-PgDn", 0, 0x76},  {"C-F9", 0, 0x66},    {"M-=", 0, 0x83},     {"M--", 0, 0x82},
+      {"M-0", 0, 0x81},     {"Escape", 27, 0},    {"BSpace", 8, 0},     {"Enter", 13, 0},
+  };
+  for (int n = 1; n <= 10; ++n) {
+    cases.push_back({"F" + std::to_string(n), 0, 0x3A + n});
+    cases.push_back({"M-F" + std::to_string(n), 0, 0x67 + n});
+  }
+  for (char c = 'a'; c <= 'z'; ++c) cases.push_back({std::string("M-") + c, 0, scan::altLetter(c)});
+  for (char c = '1'; c <= '9'; ++c) cases.push_back({std::string("M-") + c, 0, scan::kAlt1 + (c - '1')});
+
+  TempDir notes;
+  Tmux tmux;
+  tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+             "; sleep 60");
+  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+  // Each key is followed by a marker key, "." and "," in turn: once the marker shows, the line
+  // above it is the key's own.
+  auto lastLines = [&tmux] {
+    std::vector<std::string> lines;
+    std::istringstream in(tmux.capture());
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    bool odd = i % 2;
+    if (c.ch == 27) {
+      // A lone Esc is told from the start of an Alt key only by the pause after it.
+      tmux.keys(c.tmuxKey);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      tmux.keys(odd ? "," : ".");
+    } else {
+      tmux.keys(c.tmuxKey + (odd ? " ," : " ."));
+    }
+    std::string marker = odd ? "KEY 44 0" : "KEY 46 0";
+    std::vector<std::string> lines;
+    for (int wait = 0; wait < 200; ++wait) {
+      lines = lastLines();
+      if (!lines.empty() && lines.back() == marker) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(lines.size(), 2u) << c.tmuxKey;
+    ASSERT_EQ(lines.back(), marker) << c.tmuxKey;
+    EXPECT_EQ(lines[lines.size() - 2], "KEY " + std::to_string(c.ch) + " " + std::to_string(c.scan)) << c.tmuxKey;
+  }
 }
 
 TEST(HostTerminal, RestoredAfterACrash) {
