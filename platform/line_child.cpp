@@ -27,11 +27,17 @@ void ChildProcessLine::start() {
     return;
   }
   if (pid == 0) {
+    // A process group of its own, so that hanging up ends the remote's own children too; its
+    // error output would scribble over the user's screen, so it goes nowhere.
+    setpgid(0, 0);
     dup2(pair[1], 0);
     dup2(pair[1], 1);
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, 2);
     execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, whichever of the two runs first
   ::close(pair[1]);
   fd_ = pair[0];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
@@ -42,12 +48,12 @@ void ChildProcessLine::stop() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (pid_ > 0) {
-    kill(pid_, SIGHUP);
+    kill(-pid_, SIGHUP);
     int status = 0;
     // The child normally ends at once on the hang-up; do not wait for one that ignores it.
     for (int i = 0; i < 50 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(2000);
     if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }
   }

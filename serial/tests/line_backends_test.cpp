@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -78,6 +80,34 @@ TEST_F(LineFixture, ChildThatEndsDropsCarrierAfterItsOutput) {
   driver.raiseDtr();
   ASSERT_TRUE(runUntil([&] { return !driver.carrierDetected(); }));
   EXPECT_EQ(received, "hello");
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LineFixture, HangingUpEndsTheRemotesOwnChildrenToo) {
+  std::string pidFile = dir.file("sleeper.pid");
+  openOn(std::make_shared<ChildProcessLine>("sleep 1000 & echo $! > '" + pidFile + "'; printf ready; wait"));
+  driver.raiseDtr();
+  ASSERT_TRUE(runUntil([&] { return received == "ready"; }));
+  pid_t sleeper = static_cast<pid_t>(std::stol(dir.read("sleeper.pid")));
+  driver.dropDtr();
+  machine.poll();
+  // Gone, or ended and waiting only to be reaped by whoever adopted it.
+  auto ended = [&] {
+    if (::kill(sleeper, 0) != 0) return true;
+    std::string stat = readFile("/proc/" + std::to_string(sleeper) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'Z';
+  };
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ended();
+    if (!gone) ::usleep(5000);
+  }
+  EXPECT_TRUE(gone) << "the remote's child outlived the call";
 }
 
 TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
