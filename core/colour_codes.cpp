@@ -121,8 +121,8 @@ uint8_t ColourCodes::passOn(uint8_t c, bool withText) {
   }
   if (c == kEsc) {
     t_.ansi.ansiFeed(c);
-  } else if (t_.pipeline.hooks.avatarCommand) {
-    t_.pipeline.hooks.avatarCommand();
+  } else if (t_.pipeline.hooks().avatarCommand) {
+    t_.pipeline.hooks().avatarCommand();
   }
   end();
   return 0;

@@ -1,5 +1,7 @@
 #include "core/pipeline.h"
 
+#include <utility>
+
 #include "core/character_maps.h"
 #include "core/terminal.h"
 
@@ -12,6 +14,13 @@ constexpr uint8_t kCtrlV = 22, kCtrlY = 25, kEsc = 27;
 constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
+
+void Pipeline::setHooks(PipelineHooks hooks) {
+  hooks_ = std::move(hooks);
+  const bool consumedHooks = hooks_.zmodemDetect || hooks_.feedWordMatcher;
+  consumedHooksSet_ = consumedHooks;
+  glyphHooksSet_ = consumedHooks || hooks_.storeScrollbackLine;
+}
 
 // What the short paths of processReceived leave, once the interpreter has had c: an ordinary
 // character with the optional steps idle still needs only the repeat count, the screen and the
@@ -39,7 +48,7 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   TerminalState& state = state_;
   Screen& screen = screen_;
   if (state.decodeAsciiOn && c > 127) c = decodeAsciiMap(c);
-  if (settings.fastScreensOn && hooks.matchFastScreens) hooks.matchFastScreens(c);
+  if (settings.fastScreensOn && hooks_.matchFastScreens) hooks_.matchFastScreens(c);
   if (state.scan.running) ++state.scan.quietCount;
 
   ColourCodes& codes = t_.colourCodes;
@@ -47,9 +56,9 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   if (c == '[' && settings.fcolorOn && !ansiConsumed) codes.start();
 
   if (state.captureOn) captureCharacter(c, ansiConsumed);
-  if (hooks.storeScrollbackLine &&
+  if (hooks_.storeScrollbackLine &&
       (c == kLineFeed || (screen.whereX() == kScreenColumns && c != kReturn && c != kEsc && !ansiConsumed)))
-    hooks.storeScrollbackLine();
+    hooks_.storeScrollbackLine();
 
   if (state.chatkill.release) releaseChatkill(c);
   if (c == state.chatkill.lastReceived) ++state.chatkill.repeatCount;
@@ -58,14 +67,14 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   bool shown = false;
   if (settings.avatarOn) {
     if (c == kCtrlY) {
-      if (hooks.avatarRepeat) hooks.avatarRepeat();
+      if (hooks_.avatarRepeat) hooks_.avatarRepeat();
       c = 0;
     } else if (c == kFormFeed) {
       avatarFormFeed();
       c = 0;
     }
   }
-  if (hooks.zmodemDetect) hooks.zmodemDetect(c);
+  if (hooks_.zmodemDetect) hooks_.zmodemDetect(c);
   if (c == kLineFeed) t_.helpers.mouseHide();
   if (settings.avatarOn) c = avatarStep(c, shown);
 
@@ -84,7 +93,7 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   }
 
   if (c == kLineFeed) t_.helpers.mouseShow();
-  if (hooks.feedWordMatcher) hooks.feedWordMatcher(c);
+  if (hooks_.feedWordMatcher) hooks_.feedWordMatcher(c);
   if (state.chatkillOn && (c == 'x' || c == 'X')) state.chatkill.release = true;
   t_.status.statusRefresh();
   if (state.chatkillOn && state.chatkill.repeatCount > kChatkillRepeats) chatkillFlood();
@@ -114,7 +123,7 @@ void Pipeline::avatarFormFeed() {
 uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {
   Screen& screen = t_.screen;
   if (c == kCtrlV) {
-    if (hooks.avatarCommand) hooks.avatarCommand();
+    if (hooks_.avatarCommand) hooks_.avatarCommand();
     return 0;
   }
   if (c == kTab && screen.whereX() != kScreenColumns) {
@@ -122,7 +131,7 @@ uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {
     screen.gotoXY((screen.whereX() / 8 + 1) * 8, screen.whereY());
     return 0;
   }
-  if (c != 0 && hooks.avatarInsert && hooks.avatarInsert(c)) shown = true;
+  if (c != 0 && hooks_.avatarInsert && hooks_.avatarInsert(c)) shown = true;
   return c;
 }
 

@@ -4,8 +4,8 @@
 // steps before it left it; a step that consumes it sets it to 0 (nothing to show).
 //
 // Steps that belong to other features (FastScreens, capture, scrollback, Avatar commands, Zmodem
-// detection, the received-word matcher) are hooks that those features fill in; an empty hook is a
-// step that does nothing.
+// detection, the received-word matcher) are hooks that those features fill in through setHooks; an
+// empty hook is a step that does nothing.
 //
 // Bulk text is the common case, so an ordinary character with every optional step idle takes a
 // short path that does exactly what the full sequence would do for it: the repeat count, the
@@ -49,7 +49,10 @@ class Pipeline {
   // terminal.h, where the short path reaches everything through the one program object.
   [[gnu::always_inline]] inline void processReceived(uint8_t c);
 
-  PipelineHooks hooks;
+  // The features set their hooks once, at start-up; setting them here keeps the short paths' note
+  // of which per-character hooks are set up to date.
+  void setHooks(PipelineHooks hooks);
+  const PipelineHooks& hooks() const { return hooks_; }
 
  private:
   // Characters that no step treats specially while the optional steps are idle.
@@ -85,6 +88,13 @@ class Pipeline {
   void avatarFormFeed();
   uint8_t avatarStep(uint8_t c, bool& shown);
   void chatkillFlood();
+
+  PipelineHooks hooks_;
+  // Whether a hook that sees ordinary characters (scrollback line, Zmodem detection, word matcher)
+  // is set, and whether one that sees consumed characters is: as bytes, so that the short paths
+  // or them in with the switches instead of testing three hooks each.
+  uint8_t glyphHooksSet_ = 0;
+  uint8_t consumedHooksSet_ = 0;
 
   Terminal& t_;
   Settings& settings_;

@@ -111,16 +111,14 @@ inline bool Pipeline::optionalStepsIdle() const {
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.decodeAsciiOn, s.scan.running, s.captureOn, s.chatkillOn, s.chatkill.release,
                                  t.settings.avatarOn, t.settings.fastScreensOn, t.colourCodes.collecting(),
-                                 t.ansi.ansiReplyPending()) &&
-         !hooks.storeScrollbackLine && !hooks.zmodemDetect && !hooks.feedWordMatcher;
+                                 t.ansi.ansiReplyPending(), glyphHooksSet_);
 }
 
 inline bool Pipeline::consumedStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.scan.running, s.chatkillOn, s.chatkill.release, t.settings.fastScreensOn,
-                                 t.colourCodes.collecting(), t.ansi.ansiReplyPending()) &&
-         !hooks.zmodemDetect && !hooks.feedWordMatcher;
+                                 t.colourCodes.collecting(), t.ansi.ansiReplyPending(), consumedHooksSet_);
 }
 
 inline void Pipeline::processReceived(uint8_t c) {

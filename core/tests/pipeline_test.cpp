@@ -171,5 +171,25 @@ TEST_F(PipelineTest, GlobalScanCountsReceivedCharacters) {
   EXPECT_EQ(terminal->state.scan.quietCount, 3u);
 }
 
+// The short paths skip the hooks while none is set, so hooks set after start-up must be seen by
+// glyphs, consumed characters and line feeds alike.
+TEST_F(PipelineTest, HooksSetAfterStartUpSeeEveryCharacter) {
+  startWith([](Settings& s) { s.ansiOn = true; });
+  std::string matched;
+  int storedLines = 0;
+  PipelineHooks hooks;
+  hooks.feedWordMatcher = [&matched](uint8_t c) { matched.push_back(static_cast<char>(c)); };
+  hooks.storeScrollbackLine = [&storedLines] { ++storedLines; };
+  terminal->pipeline.setHooks(std::move(hooks));
+  feed("ab\x1b[1mc\r\n");
+  EXPECT_EQ(matched, std::string("ab\0\0\0\0c\r\n", 9));
+  EXPECT_EQ(storedLines, 1);
+  EXPECT_EQ(row(2), "abc");
+
+  terminal->pipeline.setHooks({});
+  feed("d");
+  EXPECT_EQ(matched.size(), 9u);
+}
+
 }  // namespace
 }  // namespace korv::testing
