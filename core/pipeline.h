@@ -78,6 +78,8 @@ class Pipeline {
   // capture, the scrollback line and the Avatar steps all leave alone, so their switches do not
   // matter.
   inline bool consumedStepsIdle() const;
+  // The status refresh of the short paths.
+  inline void statusRefresh();
 
   // Everything but a glyph or a consumed character on their short paths, after the interpreter
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.

@@ -22,7 +22,8 @@ class StatusLine {
       : t_(terminal), state_(state), timer_(timer) {}
 
   // Most calls find nothing to do: no chat line, the same second, no call being timed, no
-  // reserved bottom line.
+  // reserved bottom line. The pipeline's short paths make the same test inline (Pipeline::
+  // statusRefresh in terminal.h); the two change together.
   void statusRefresh() {
     // The switches or-ed as bytes: one read-and-or instruction each instead of a test and a branch.
     const uint8_t drawAlways = static_cast<uint8_t>(state_.chatMode) | static_cast<uint8_t>(state_.carrierSeen) |

@@ -121,6 +121,16 @@ inline bool Pipeline::consumedStepsIdle() const {
                                  t.colourCodes.collecting(), t.ansi.ansiReplyPending(), consumedHooksSet_);
 }
 
+// StatusLine::statusRefresh's test, through the program object: the state's switches sit at fixed
+// offsets from it, where the status line would first load its pointers to the state and the timer.
+inline void Pipeline::statusRefresh() {
+  Terminal& t = t_;
+  const TerminalState& s = t.state;
+  if (pipeline_detail::anyOn(s.chatMode, s.carrierSeen, s.bottomLineReserved) ||
+      t.machine.timer().timeOfDay().second != s.lastDrawnSecond)
+    t.status.refreshNow();
+}
+
 inline void Pipeline::processReceived(uint8_t c) {
   Terminal& t = t_;
   // A glyph (never ESC or form feed) that stays on the row, every optional step idle, and the
@@ -134,7 +144,7 @@ inline void Pipeline::processReceived(uint8_t c) {
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
-    t.status.statusRefresh();
+    statusRefresh();
     return;
   }
   // Inside a sequence most characters are consumed with every optional step idle; such a character
@@ -145,7 +155,7 @@ inline void Pipeline::processReceived(uint8_t c) {
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += chatkill.lastReceived == 0;
     chatkill.lastReceived = 0;
-    t.status.statusRefresh();
+    statusRefresh();
     return;
   }
   processFed(c, consumed);
