@@ -71,10 +71,14 @@ void runPipeline(benchmark::State& state, const std::string& stream) {
       terminal->state.quietMode = true;
       before = peakMemoryKiB();
       korv::Pipeline& pipeline = terminal->pipeline;
-      for (size_t at = 0; at < stream.size(); at += kBytesPerTick) {
-        size_t end = std::min(stream.size(), at + kBytesPerTick);
-        for (size_t i = at; i < end; ++i) {
-          auto c = static_cast<uint8_t>(stream[i]);
+      // In locals: the screen's byte stores could alias the string's members, which would otherwise
+      // be loaded again for every byte and count against the pipeline.
+      const auto* const data = reinterpret_cast<const uint8_t*>(stream.data());
+      const size_t size = stream.size();
+      for (size_t at = 0; at < size; at += kBytesPerTick) {
+        const uint8_t* const end = data + std::min(size, at + kBytesPerTick);
+        for (const uint8_t* p = data + at; p != end; ++p) {
+          const uint8_t c = *p;
           if (c != 0) pipeline.processReceived(c);
         }
         machine.advance(kTickMicros);
