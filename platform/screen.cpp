@@ -69,7 +69,9 @@ void Screen::scrollRegion(int top, int bottom, int lines) {
   int width = (right - left + 1) * 2;
   if (lines > 0) {
     lines = std::min(lines, height);
-    if (onRowScrolledOff && top == 1 && left == 1 && right == kScreenColumns) {
+    // Rows leaving the top of the text area: a full-width window down to the last row, below a
+    // status line or not (the terminal's window is rows 2 to 25).
+    if (onRowScrolledOff && top == window_.top && bottom == kScreenRows && left == 1 && right == kScreenColumns) {
       for (int r = 0; r < lines; ++r) onRowScrolledOff(&video_[cellIndex(1, top + r)]);
     }
     if (left == 1 && right == kScreenColumns) {

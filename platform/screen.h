@@ -97,7 +97,8 @@ class Screen {
   // Hooks that the machine wires up.
   // Bell (7) written through the text layer.
   std::function<void()> onBell;
-  // A row leaving the top of the whole screen by scrolling (the pipeline mode writes it out).
+  // A row leaving the top of the text area by scrolling: a full-width window that reaches the
+  // bottom row, whatever its top (the pipeline mode writes it out).
   std::function<void(const uint8_t* cells)> onRowScrolledOff;
 
   // Bumped on every change; the renderer compares it to skip unchanged frames cheaply.

@@ -89,6 +89,20 @@ TEST(Screen, ColoursAndRowsLeavingTheTop) {
   s.gotoXY(1, 25);
   s.write('\n');
   EXPECT_EQ(left, "t");
+  // Below a status line the rows leave the window's top; a box inside the screen keeps its rows.
+  s.gotoXY(1, 2);
+  s.write('w');
+  s.setWindow(1, 2, 80, 25);
+  s.gotoXY(1, 24);
+  s.write('\n');
+  EXPECT_EQ(left, "tw");
+  s.setWindow(1, 2, 80, 10);
+  s.gotoXY(1, 9);
+  s.write('\n');
+  s.setWindow(10, 2, 80, 25);
+  s.gotoXY(1, 24);
+  s.write('\n');
+  EXPECT_EQ(left, "tw");
 }
 
 }  // namespace
