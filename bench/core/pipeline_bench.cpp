@@ -13,11 +13,9 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <vterm.h>
-}
 
 #include "bench/emulation/bbs_stream.h"
+#include "bench/emulation/libvterm_reference.h"
 #include "config/settings.h"
 #include "core/terminal.h"
 #include "platform/sim_machine.h"
@@ -33,7 +31,6 @@ size_t streamBytes() {
   size_t bytes = std::strtoull(text, nullptr, 10);
   return bytes > 0 ? bytes : kStreamBytes;
 }
-constexpr size_t kReferenceChunk = 4096;
 // Virtual time moves on by one tick every this many bytes, so the status line is redrawn now and
 // then as it would be on a real line.
 constexpr size_t kBytesPerTick = 64 * 1024;
@@ -93,20 +90,7 @@ void runPipeline(benchmark::State& state, const std::string& stream) {
 }
 
 void runReference(benchmark::State& state, const std::string& stream) {
-  for (auto _ : state) {
-    VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    for (size_t at = 0; at < stream.size(); at += kReferenceChunk) {
-      size_t n = std::min(kReferenceChunk, stream.size() - at);
-      vterm_input_write(vt, stream.data() + at, n);
-    }
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
-    benchmark::DoNotOptimize(cell);
-    vterm_free(vt);
-  }
+  for (auto _ : state) korv::bench::feedLibvterm(stream);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
@@ -120,30 +104,18 @@ BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the pipeline's speed as a multiple of the reference's.
+class RatioReporter : public korv::bench::RateReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-        rates_[run.benchmark_name()] = rate->second.value / 1e6;
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    RateReporter::Finalize();
     for (const char* stream : {"Bbs", "Plain"}) {
-      std::string ours = std::string("BM_Pipeline_") + stream;
-      std::string theirs = std::string("BM_Libvterm_") + stream;
-      if (!rates_.count(ours) || !rates_.count(theirs)) continue;
+      double ours = rate(std::string("BM_Pipeline_") + stream), theirs = rate(std::string("BM_Libvterm_") + stream);
+      if (ours == 0 || theirs == 0) continue;
       std::printf("%-5s stream: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n", stream,
-                  rates_[ours], rates_[theirs], rates_[ours] / rates_[theirs]);
+                  ours, theirs, ours / theirs);
     }
-    std::printf("peak memory of the process: %ld KiB\n", peakMemoryKiB());
   }
-
- private:
-  std::map<std::string, double> rates_;
 };
 
 }  // namespace

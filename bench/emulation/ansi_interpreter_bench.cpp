@@ -8,11 +8,9 @@
 #include <map>
 #include <string>
 
-extern "C" {
-#include <vterm.h>
-}
 
 #include "bench/emulation/bbs_stream.h"
+#include "bench/emulation/libvterm_reference.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_text_screen.h"
 #include "platform/screen.h"
@@ -20,7 +18,6 @@ extern "C" {
 namespace {
 
 constexpr size_t kStreamBytes = 64u << 20;
-constexpr size_t kReferenceChunk = 4096;
 
 const std::string& bbsStream() {
   static const std::string stream = korv::bench::generateBbsStream(kStreamBytes, 1994);
@@ -62,20 +59,7 @@ void runInterpreterOnly(benchmark::State& state, const std::string& stream) {
 }
 
 void runReference(benchmark::State& state, const std::string& stream) {
-  for (auto _ : state) {
-    VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    for (size_t at = 0; at < stream.size(); at += kReferenceChunk) {
-      size_t n = std::min(kReferenceChunk, stream.size() - at);
-      vterm_input_write(vt, stream.data() + at, n);
-    }
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
-    benchmark::DoNotOptimize(cell);
-    vterm_free(vt);
-  }
+  for (auto _ : state) korv::bench::feedLibvterm(stream);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
@@ -94,32 +78,21 @@ BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpreterOnly_Plain)->Unit(benchmark::kMillisecond);
 
 // Prints MB/s of each benchmark and the interpreter's speed as a multiple of the reference's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints MB/s of each benchmark and the interpreter's speed as a multiple of the reference's.
+class RatioReporter : public korv::bench::RateReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-        rates_[run.benchmark_name()] = rate->second.value / 1e6;
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    RateReporter::Finalize();
     for (const char* stream : {"Bbs", "Plain"}) {
-      std::string ours = std::string("BM_AnsiInterpreter_") + stream;
-      std::string theirs = std::string("BM_Libvterm_") + stream;
-      if (!rates_.count(ours) || !rates_.count(theirs)) continue;
-      std::printf("%-5s stream: interpreter and screen %.1f MB/s, libvterm %.1f MB/s, ratio %.2f",
-                  stream, rates_[ours], rates_[theirs], rates_[ours] / rates_[theirs]);
-      std::string alone = std::string("BM_InterpreterOnly_") + stream;
-      if (rates_.count(alone)) std::printf("; interpreter alone %.1f MB/s", rates_[alone]);
+      double ours = rate(std::string("BM_AnsiInterpreter_") + stream), theirs = rate(std::string("BM_Libvterm_") + stream);
+      if (ours == 0 || theirs == 0) continue;
+      std::printf("%-5s stream: interpreter and screen %.1f MB/s, libvterm %.1f MB/s, ratio %.2f", stream, ours,
+                  theirs, ours / theirs);
+      double alone = rate(std::string("BM_InterpreterOnly_") + stream);
+      if (alone != 0) std::printf("; interpreter alone %.1f MB/s", alone);
       std::printf(" (MB = 10^6 bytes)\n");
     }
   }
-
- private:
-  std::map<std::string, double> rates_;
 };
 
 }  // namespace
