@@ -20,6 +20,7 @@
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
 #include "serial/serial_driver.h"
+#include "serial/tests/loopback.h"
 
 namespace korv {
 namespace {
@@ -37,17 +38,9 @@ double threadCpuSeconds() {
 class StreamServer {
  public:
   StreamServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 1);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    korv::testing::LoopbackSocket s = korv::testing::bindLoopback(1);
+    fd_ = s.fd;
+    port_ = s.port;
     std::string chunk;
     for (int i = 0; chunk.size() < 65536; ++i) {
       char c = static_cast<char>(1 + i % 255);

@@ -25,6 +25,7 @@
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
 #include "serial/serial_child_line.h"
+#include "serial/tests/loopback.h"
 #include "serial/serial_driver.h"
 #include "serial/tests/stalled_upload.h"
 
@@ -111,15 +112,9 @@ TEST_F(LineFixture, HangingUpEndsTheRemotesOwnChildrenToo) {
 }
 
 TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(listener, 1);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  openOn(std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(ntohs(a.sin_port))));
+  testing::LoopbackSocket server = testing::bindLoopback(1);
+  int listener = server.fd;
+  openOn(std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(server.port)));
   driver.raiseDtr();
   ASSERT_TRUE(runUntil([&] { return driver.carrierDetected(); }));
   int peer = accept(listener, nullptr, nullptr);
@@ -145,17 +140,9 @@ TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
 }
 
 TEST_F(LineFixture, TcpLineDropsCtsWhileTheRemoteDoesNotRead) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  int small = 4096;  // a small window, inherited by the accepted socket
-  setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(listener, 1);
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-  auto line = std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  testing::LoopbackSocket server = testing::bindLoopback(1, 0, 4096);  // a small window
+  int listener = server.fd;
+  auto line = std::make_shared<TcpLine>(machine, "127.0.0.1:" + std::to_string(server.port));
   openOn(line);
   driver.raiseDtr();
   ASSERT_TRUE(runUntil([&] { return driver.carrierDetected(); }));

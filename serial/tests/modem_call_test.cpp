@@ -21,6 +21,7 @@
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
 #include "serial/serial_driver.h"
+#include "serial/tests/loopback.h"
 #include "serial/tests/stalled_upload.h"
 
 namespace korv {
@@ -31,18 +32,9 @@ class TestServer {
  public:
   // `receiveBuffer` (bytes, 0 for the system's) sizes the accepted connections' receive window.
   explicit TestServer(bool telnet = true, int receiveBuffer = 0) : telnetMode_(telnet) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (receiveBuffer > 0) setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listenFd_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    testing::LoopbackSocket s = testing::bindLoopback(4, SOCK_NONBLOCK, receiveBuffer);
+    listenFd_ = s.fd;
+    port_ = s.port;
   }
   ~TestServer() {
     dropClient();
@@ -171,15 +163,9 @@ class TestServer {
 
 // A closed port on 127.0.0.1: bind, note the port, close.
 uint16_t closedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  testing::LoopbackSocket s = testing::bindLoopback(-1);
+  close(s.fd);
+  return s.port;
 }
 
 class ModemCall : public ::testing::Test {
@@ -492,14 +478,9 @@ TEST_F(ModemCall, RefusedAndUnknownCallsAndRawPhoneBookEntries) {
 TEST_F(ModemCall, NoAnswerWithinS7) {
   // A listener whose accept queue is full drops further connection attempts, so the call rings
   // unanswered.
-  int full = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(full, 0);
-  socklen_t len = sizeof a;
-  getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+  testing::LoopbackSocket server = testing::bindLoopback(0);
+  int full = server.fd;
+  sockaddr_in a = server.address;
   int fillers[4];
   for (int& f : fillers) {
     f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
