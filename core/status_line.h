@@ -22,13 +22,16 @@ class StatusLine {
       : t_(terminal), state_(state), timer_(timer) {}
 
   // Most calls find nothing to do: no chat line, the same second, no call being timed, no
-  // reserved bottom line. The pipeline's short paths make the same test inline (Pipeline::
-  // statusRefresh in terminal.h); the two change together.
+  // reserved bottom line. The pipeline's short paths make the same test inline through drawDue.
   void statusRefresh() {
-    // The switches or-ed as bytes: one read-and-or instruction each instead of a test and a branch.
-    const uint8_t drawAlways = static_cast<uint8_t>(state_.chatMode) | static_cast<uint8_t>(state_.carrierSeen) |
-                               static_cast<uint8_t>(state_.bottomLineReserved);
-    if (drawAlways != 0 || timer_.timeOfDay().second != state_.lastDrawnSecond) refreshNow();
+    if (drawDue(state_, timer_)) refreshNow();
+  }
+  // The switches or-ed as bytes (one read-and-or instruction each instead of a test and a
+  // branch), then the clock's second against the one last drawn.
+  static bool drawDue(const TerminalState& state, const Timer& timer) {
+    const uint8_t drawAlways = static_cast<uint8_t>(state.chatMode) | static_cast<uint8_t>(state.carrierSeen) |
+                               static_cast<uint8_t>(state.bottomLineReserved);
+    return drawAlways != 0 || timer.timeOfDay().second != state.lastDrawnSecond;
   }
   void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.

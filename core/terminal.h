@@ -121,14 +121,11 @@ inline bool Pipeline::consumedStepsIdle() const {
                                  t.colourCodes.collecting(), t.ansi.ansiReplyPending(), consumedHooksSet_);
 }
 
-// StatusLine::statusRefresh's test, through the program object: the state's switches sit at fixed
-// offsets from it, where the status line would first load its pointers to the state and the timer.
+// StatusLine::statusRefresh through the program object: the state and the timer sit at fixed
+// offsets from it, where the status line would first load its pointers to them.
 inline void Pipeline::statusRefresh() {
   Terminal& t = t_;
-  const TerminalState& s = t.state;
-  if (pipeline_detail::anyOn(s.chatMode, s.carrierSeen, s.bottomLineReserved) ||
-      t.machine.timer().timeOfDay().second != s.lastDrawnSecond)
-    t.status.refreshNow();
+  if (StatusLine::drawDue(t.state, t.machine.timer())) t.status.refreshNow();
 }
 
 inline void Pipeline::processReceived(uint8_t c) {
