@@ -15,6 +15,16 @@ constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
 
+void Pipeline::processReceivedText(const uint8_t* text, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    at += processQuietRun(text + at, size - at);
+    if (at == size) break;
+    if (text[at] != 0) processReceived(text[at]);
+    ++at;
+  }
+}
+
 void Pipeline::setHooks(PipelineHooks hooks) {
   hooks_ = std::move(hooks);
   const bool consumedHooks = hooks_.zmodemDetect || hooks_.feedWordMatcher;

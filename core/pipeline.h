@@ -9,7 +9,8 @@
 //
 // Bulk text is the common case, so an ordinary character with every optional step idle takes a
 // short path that does exactly what the full sequence would do for it: the repeat count, the
-// screen, the status refresh.
+// screen, the status refresh. The main loop hands over what waits in the receive ring as a block,
+// and runs of such characters in it are taken together (processQuietRun), with the same effect.
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,13 @@ class Pipeline {
   // One received character (never 0: a received NUL does not reach the pipeline). Defined in
   // terminal.h, where the short path reaches everything through the one program object.
   [[gnu::always_inline]] inline void processReceived(uint8_t c);
+  // processReceived for each character of `text` but NULs, in order.
+  void processReceivedText(const uint8_t* text, size_t size);
+  // The characters from the start of `text` that processReceived would take on its short paths
+  // (glyphs that stay on the row, the common characters of escape sequences) while the status line
+  // has nothing to draw, taken together with the same effect: returns how many (0 when the first
+  // one needs more). Text arrives in blocks, and this is the whole of most of them.
+  [[gnu::always_inline]] inline size_t processQuietRun(const uint8_t* text, size_t size);
 
   // The features set their hooks once, at start-up; setting them here keeps the short paths' note
   // of which per-character hooks are set up to date.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <span>
 
 namespace korv {
 
@@ -56,6 +57,9 @@ bool Terminal::mainLoopPass() {
     worked = true;
   }
   blanker.blankerCheck();
+  // A received NUL is taken and dropped; the pass still did work, so the loop does not wait for
+  // the next event while more bytes are in the ring.
+  const bool received = !serial.receivedBlock().empty();
   uint8_t c = serial.receiveChar();
   if (state.mousePresent) {
     int buttons = 0, x = 0, y = 0;
@@ -63,11 +67,32 @@ bool Terminal::mainLoopPass() {
     if (buttons != 0 && startupHooks.mouseQuote) startupHooks.mouseQuote();
   }
   status.statusRefresh();
-  if (c != 0) {
-    pipeline.processReceived(c);
+  if (c != 0) pipeline.processReceived(c);
+  if (received) {
     worked = true;
+    takeQuietPasses();
   }
   return worked;
+}
+
+// While no key waits, the blanker is not due and no mouse button is down, the passes that follow
+// would each only take the next character from the ring and, as nothing moves the clock or the
+// line meanwhile, hand it to the pipeline's short path. Such characters go to the pipeline
+// straight from the ring, as many at a time as it takes, with the same effect as those passes.
+void Terminal::takeQuietPasses() {
+  if (state.exitRequested || machine.keyboard().waiting() > 0 || blanker.due()) return;
+  if (state.mousePresent) {
+    int buttons = 0, x = 0, y = 0;
+    helpers.mouseRead(buttons, x, y);
+    if (buttons != 0) return;
+  }
+  for (;;) {
+    const std::span<const uint8_t> block = serial.receivedBlock();
+    if (block.empty()) return;
+    const size_t taken = pipeline.processQuietRun(block.data(), block.size());
+    if (taken == 0) return;
+    serial.takeReceived(taken);
+  }
 }
 
 void Terminal::exitProgram(int code) {

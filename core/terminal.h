@@ -7,6 +7,7 @@
 // members so that the features of the terminal reach one another through this object, and every
 // test starts from a fresh one on the simulated machine.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -86,6 +87,7 @@ class Terminal {
 
  private:
   void shutdown();
+  void takeQuietPasses();
   void scanCommandLine();
   void showHelp();
 
@@ -156,6 +158,46 @@ inline void Pipeline::processReceived(uint8_t c) {
     return;
   }
   processFed(c, consumed);
+}
+
+inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
+  Terminal& t = t_;
+  // Nothing that a glyph or a common sequence character does changes the switches, the clock or
+  // what the status refresh would find, so they are looked at once for the whole run.
+  if (StatusLine::drawDue(t.state, t.machine.timer()) || !consumedStepsIdle()) return 0;
+  const bool glyphsQuiet = optionalStepsIdle();
+  const bool ansiOn = t.settings.ansiOn;
+  AnsiInterpreter& ansi = t.ansi;
+  ChatkillState& chatkill = t.state.chatkill;
+  size_t at = 0;
+  for (;;) {
+    const size_t start = at;
+    if (glyphsQuiet && (!ansiOn || ansi.idle())) {
+      // Glyphs up to the end of the row: each only counts as a repeat and is shown.
+      const size_t room = static_cast<size_t>(std::max(t.screen.glyphRoom(), 0));
+      const size_t end = std::min(size, at + room);
+      size_t glyphs = at;
+      while (glyphs < end && kGlyph[text[glyphs]]) ++glyphs;
+      if (glyphs > at) {
+        uint32_t repeats = text[at] == chatkill.lastReceived;
+        for (size_t i = at + 1; i < glyphs; ++i) repeats += text[i] == text[i - 1];
+        if (ansiOn) ansi.passText();
+        t.screen.putGlyphsInRow(text + at, static_cast<int>(glyphs - at));
+        chatkill.repeatCount += repeats;
+        chatkill.lastReceived = text[glyphs - 1];
+        at = glyphs;
+      }
+    }
+    if (ansiOn) {
+      // The common characters of sequences: each goes on as 0, a repeat of any 0 before it.
+      if (const size_t taken = ansi.takeSequenceRun(text + at, size - at); taken > 0) {
+        chatkill.repeatCount += static_cast<uint32_t>(taken) - (chatkill.lastReceived != 0);
+        chatkill.lastReceived = 0;
+        at += taken;
+      }
+    }
+    if (at == start) return at;
+  }
 }
 
 }  // namespace korv

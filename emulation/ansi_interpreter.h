@@ -57,41 +57,24 @@ class AnsiInterpreter {
       consumed_ = false;
       return false;
     }
-    if (!collectingMusic_) [[likely]] {
-      if (c == kEsc) return takeInSequence(State::escape);
-      const bool digit = static_cast<unsigned>(c - '0') < 10;
-      switch (state_) {
-        case State::escape:
-          if (c == '[') {
-            parameters_.clear();
-            return takeInSequence(State::parameters);
-          }
-          break;
-        case State::parameters:
-          if (digit) {
-            parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
-            return takeInSequence(State::number);
-          }
-          if (c == ';') {
-            parameters_.setCurrent(0);  // an empty parameter is 0
-            parameters_.next();
-            return takeInSequence(State::parameters);
-          }
-          return takeFrequentFinal(c, false);
-        case State::number:
-          if (digit) {
-            parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
-            return takeInSequence(State::number);
-          }
-          if (c == ';') {
-            parameters_.next();
-            return takeInSequence(State::parameters);
-          }
-          return takeFrequentFinal(c, true);
-        default: break;
-      }
-    }
+    if (!collectingMusic_ && takeCommon(c)) [[likely]]
+      return true;
     return feedSequence(c);
+  }
+
+  // The characters of `text` from its start that ansiFeed would take inline, taken: ESC, "[",
+  // digits, ";" and the frequent finals, up to the first character that is not one of them or
+  // that stands between sequences (ESC excepted), or a NUL. Returns how many; each was consumed.
+  // None of them changes anything but the parameters, the state and the screen.
+  size_t takeSequenceRun(const uint8_t* text, size_t size) {
+    size_t taken = 0;
+    if (collectingMusic_) return 0;
+    while (taken < size) {
+      const uint8_t c = text[taken];
+      if ((idle_ && c != kEsc) || !takeCommon(c)) break;
+      ++taken;
+    }
+    return taken;
   }
 
   // Between sequences (and no music): ansiFeed passes every character but ESC and form feed on
@@ -119,9 +102,46 @@ class AnsiInterpreter {
 
  private:
   bool feedSequence(uint8_t c);
+  // What ansiFeed does inline, outside music: true when c was consumed here, false when it must go
+  // to feedSequence (nothing changed then).
+  [[gnu::always_inline]] bool takeCommon(uint8_t c) {
+    if (c == kEsc) return takeInSequence(State::escape);
+    const bool digit = static_cast<unsigned>(c - '0') < 10;
+    switch (state_) {
+      case State::escape:
+        if (c == '[') {
+          parameters_.clear();
+          return takeInSequence(State::parameters);
+        }
+        break;
+      case State::parameters:
+        if (digit) {
+          parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+          return takeInSequence(State::number);
+        }
+        if (c == ';') {
+          parameters_.setCurrent(0);  // an empty parameter is 0
+          parameters_.next();
+          return takeInSequence(State::parameters);
+        }
+        return takeFrequentFinal(c, false);
+      case State::number:
+        if (digit) {
+          parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+          return takeInSequence(State::number);
+        }
+        if (c == ';') {
+          parameters_.next();
+          return takeInSequence(State::parameters);
+        }
+        return takeFrequentFinal(c, true);
+      default: break;
+    }
+    return false;
+  }
   // The final characters boards send most (colours, cursor position, clears) end the sequence
-  // here; any other character, with the number still open when `numberOpen`, goes to feedSequence
-  // as it is.
+  // here; any other character is left, with the number still open when `numberOpen`, for
+  // feedSequence.
   bool takeFrequentFinal(uint8_t c, bool numberOpen) {
     switch (c) {
       case 'm':
@@ -140,7 +160,7 @@ class AnsiInterpreter {
         if (numberOpen) parameters_.next();
         eraseLine();
         break;
-      default: return feedSequence(c);
+      default: return false;
     }
     // None of these starts music, so the interpreter is back between sequences.
     state_ = State::text;

@@ -76,6 +76,20 @@ class Screen {
   inline void writeGlyph(uint8_t c);
   // True when a glyph written now stays on the cursor's row: no wrap, no scroll.
   bool glyphFits() const { return cursorColumn_ < window_.right; }
+  // How many glyphs written now stay on the cursor's row.
+  int glyphRoom() const { return window_.right - cursorColumn_; }
+  // putGlyphInRow for each of `count` glyphs, for a caller that has seen glyphRoom().
+  void putGlyphsInRow(const uint8_t* glyphs, int count) {
+    uint8_t* cell = video_.data() + cursorCell_;
+    const uint8_t attr = attr_;
+    for (int i = 0; i < count; ++i) {
+      cell[2 * i] = glyphs[i];
+      cell[2 * i + 1] = attr;
+    }
+    cursorCell_ += 2 * count;
+    cursorColumn_ += count;
+    generation_ += static_cast<uint64_t>(count);
+  }
   // writeGlyph for a caller that has seen glyphFits().
   void putGlyphInRow(uint8_t c) {
     // Read before the byte stores, which the compiler must assume could alias them.

@@ -1,5 +1,7 @@
 #include "serial/serial_driver.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 
 namespace korv {
@@ -167,6 +169,21 @@ bool SerialDriver::takeByte(uint8_t& byte) {
   --rxCount_;
   if (receiveHeld_ && rxCount_ <= kReceiveLowWater) updateFlowControl();
   return true;
+}
+
+std::span<const uint8_t> SerialDriver::receivedBlock() const {
+  if (!installed_ || rxCount_ == 0) return {};
+  const size_t first = rxRead_ - 1u;
+  return {rx_.data() + first, std::min<size_t>(rxCount_, kReceiveRingSize - first)};
+}
+
+void SerialDriver::takeReceived(size_t count) {
+  if (!installed_) return;
+  InterruptsDisabled guard(bus_);
+  count = std::min<size_t>(count, rxCount_);
+  rxRead_ = static_cast<uint16_t>((rxRead_ - 1u + count) % kReceiveRingSize + 1u);
+  rxCount_ = static_cast<uint16_t>(rxCount_ - count);
+  if (receiveHeld_ && rxCount_ <= kReceiveLowWater) updateFlowControl();
 }
 
 uint8_t SerialDriver::receiveChar() {

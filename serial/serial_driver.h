@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/bus.h"
@@ -94,6 +95,11 @@ class SerialDriver {
   size_t transmitCount() const { return txCount_; }
   bool takeByte(uint8_t& byte);
   bool trySendChar(uint8_t byte);
+  // The received bytes from the oldest on, as far as they lie in one piece of the ring (NULs
+  // included), for a reader that takes text in blocks; empty when none waits or not installed.
+  std::span<const uint8_t> receivedBlock() const;
+  // Takes the first `count` bytes of receivedBlock(), as that many takeByte calls would.
+  void takeReceived(size_t count);
 
  private:
   void handleInterrupt();

@@ -31,6 +31,9 @@ size_t streamBytes() {
   size_t bytes = std::strtoull(text, nullptr, 10);
   return bytes > 0 ? bytes : kStreamBytes;
 }
+// The text reaches the pipeline in blocks of this size, as the main loop takes it from the receive
+// ring (which the line fills a few thousand bytes at a time).
+constexpr size_t kBlockBytes = 4096;
 // Virtual time moves on by one tick every this many bytes, so the status line is redrawn now and
 // then as it would be on a real line.
 constexpr size_t kBytesPerTick = 64 * 1024;
@@ -68,17 +71,11 @@ void runPipeline(benchmark::State& state, const std::string& stream) {
       terminal->state.quietMode = true;
       before = peakMemoryKiB();
       korv::Pipeline& pipeline = terminal->pipeline;
-      // In locals: the screen's byte stores could alias the string's members, which would otherwise
-      // be loaded again for every byte and count against the pipeline.
       const auto* const data = reinterpret_cast<const uint8_t*>(stream.data());
       const size_t size = stream.size();
-      for (size_t at = 0; at < size; at += kBytesPerTick) {
-        const uint8_t* const end = data + std::min(size, at + kBytesPerTick);
-        for (const uint8_t* p = data + at; p != end; ++p) {
-          const uint8_t c = *p;
-          if (c != 0) pipeline.processReceived(c);
-        }
-        machine.advance(kTickMicros);
+      for (size_t at = 0; at < size; at += kBlockBytes) {
+        pipeline.processReceivedText(data + at, std::min(kBlockBytes, size - at));
+        if ((at + kBlockBytes) % kBytesPerTick == 0) machine.advance(kTickMicros);
       }
       after = peakMemoryKiB();
       return 0;

@@ -191,5 +191,104 @@ TEST_F(PipelineTest, HooksSetAfterStartUpSeeEveryCharacter) {
   EXPECT_EQ(matched.size(), 9u);
 }
 
+// A pass of the main loop goes on with the text that waits in the ring while nothing else would
+// happen in the passes between; a waiting key keeps it to one character.
+TEST_F(PipelineTest, AMainLoopPassTakesTheWaitingTextUnlessAKeyWaits) {
+  startWith([](Settings& s) { s.ansiOn = true; });
+  line->queue(std::string_view("\x1b[1mbold\0 text", 14));
+  machine.poll();
+  EXPECT_TRUE(terminal->mainLoopPass());
+  EXPECT_EQ(row(2), "bold");
+  EXPECT_EQ(attrAt(1), 0x0F);
+  // The NUL is taken and dropped, and counts as work: the loop must not wait while text is left.
+  EXPECT_TRUE(terminal->mainLoopPass());
+  EXPECT_EQ(row(2), "bold text");
+  EXPECT_EQ(terminal->serial.receiveCount(), 0u);
+  EXPECT_FALSE(terminal->mainLoopPass());
+
+  line->queue("abc");
+  machine.typeKeys("xy");
+  machine.poll();
+  terminal->mainLoopPass();
+  EXPECT_EQ(line->sent, "x");
+  EXPECT_EQ(row(2), "bold texta");
+  terminal->mainLoopPass();
+  EXPECT_EQ(line->sent, "xy");
+  EXPECT_EQ(row(2), "bold textabc");
+}
+
+// The main loop hands the pipeline whole blocks of received text, which it takes in runs where it
+// can; the result must be that of one character at a time, whatever the switches.
+struct Outcome {
+  VideoMemory video;
+  int column, row;
+  uint8_t attribute;
+  uint8_t lastReceived;
+  uint32_t repeatCount;
+  bool chatkillOn, release, consumed;
+  std::string sent;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, std::string_view text, bool asBlock) {
+  TempDir dir;
+  Settings settings = newConfigSettings(1);
+  settings.ansiOn = settings.fcolorOn = settings.avatarOn = false;
+  TerminalState toggles;
+  adjust(settings, toggles);
+  dir.write(kSettingsFileName, formatSettings(settings));
+  SimMachine machine(dir.path());
+  auto line = std::make_shared<ScriptedLine>();
+  attachLine(machine, 1, line);
+  Terminal terminal(machine);
+  Outcome outcome{};
+  runGuarded(machine, [&] {
+    terminal.startUp();
+    line->sent.clear();
+    for (bool TerminalState::*toggle : {&TerminalState::chatkillOn, &TerminalState::decodeAsciiOn,
+                                        &TerminalState::chatMode, &TerminalState::quietMode})
+      terminal.state.*toggle = toggles.*toggle;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (asBlock) {
+      terminal.pipeline.processReceivedText(bytes, text.size());
+    } else {
+      for (size_t i = 0; i < text.size(); ++i)
+        if (bytes[i] != 0) terminal.pipeline.processReceived(bytes[i]);
+    }
+    const Screen& screen = machine.screen();
+    const ChatkillState& chatkill = terminal.state.chatkill;
+    outcome = Outcome{screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.textAttr(),
+                      chatkill.lastReceived, chatkill.repeatCount, terminal.state.chatkillOn, chatkill.release,
+                      terminal.ansi.ansiConsumed(), line->sent};
+    return 0;
+  });
+  return outcome;
+}
+
+TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
+  using namespace std::string_literals;
+  using Adjust = std::function<void(Settings&, TerminalState&)>;
+  const std::pair<const char*, Adjust> switches[] = {
+      {"all off", [](Settings&, TerminalState&) {}},
+      {"ANSI and colour codes", [](Settings& s, TerminalState&) { s.ansiOn = s.fcolorOn = true; }},
+      {"ANSI, Avatar, CHATKILL", [](Settings& s, TerminalState& t) { s.ansiOn = s.avatarOn = t.chatkillOn = true; }},
+      {"Decode-Ascii, chat mode", [](Settings& s, TerminalState& t) { s.ansiOn = t.decodeAsciiOn = t.chatMode = true; }},
+  };
+  const std::string wide(100, '=');
+  const std::string texts[] = {
+      "plain text\r\n" + wide + "\r\nafter the wrap",
+      std::string(30, '\n') + "scrolled " + wide,
+      "\x1b[1;33mYellow\x1b[0m \x1b[5;10Hplaced\x1b[K\x1b[2J\x1b[3Cright\x1b[2Aup",
+      "a\x1b[6nb\x1b[1;3", "\x1b[1\0;3\0" "1mnul\0s\x1b\0[0m"s,
+      "[fred]red[bwhi]on white[x] [not a code\x1b[M music \x0e after",
+      "!!!!!!!!!!!! a flood x\r\x1b\x1b[[[  \xb0\xb1\xdb\x07\x08\x09\x0c\x16\x19",
+  };
+  for (const auto& [name, adjust] : switches) {
+    for (const std::string& text : texts) {
+      EXPECT_TRUE(receive(adjust, text, true) == receive(adjust, text, false)) << name << ": " << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korv::testing

@@ -55,7 +55,12 @@ class TerminalTest : public ::testing::Test {
     return runGuarded(machine, [this] { return terminal->run(); });
   }
 
+  // Received text as the main loop hands it over: in one block.
   void feed(std::string_view bytes) {
+    terminal->pipeline.processReceivedText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
+  // The same one character at a time.
+  void feedEach(std::string_view bytes) {
     for (char c : bytes) {
       if (c != 0) terminal->pipeline.processReceived(static_cast<uint8_t>(c));
     }

@@ -1,7 +1,9 @@
 // The incoming-character pipeline under every combination of the emulation switches: the first two
 // bytes choose the switches, the rest is the received text. After every byte the cursor must be on
 // the screen and inside the terminal window, the escape interpreter's parameters and the colour
-// code within their bounds.
+// code within their bounds. The same text handed over in blocks, as the main loop does, must leave
+// the same screen and state as one character at a time.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -41,12 +43,21 @@ const TempDir& directory() {
   return dir;
 }
 
-}  // namespace
+// What the received text left: the screen and the state the pipeline keeps between characters.
+struct Outcome {
+  VideoMemory video{};
+  int column = 0, row = 0;
+  uint8_t attribute = 0, lastReceived = 0;
+  uint32_t repeatCount = 0;
+  bool chatkillOn = false, consumed = false;
+  AnsiInterpreter::State ansiState{};
+  bool operator==(const Outcome&) const = default;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
   SimMachine machine(directory().path());
   auto terminal = std::make_unique<Terminal>(machine);
+  Outcome outcome;
   runGuarded(machine, [&] {
     terminal->startUp();
     uint8_t a = data[0], b = data[1];
@@ -62,14 +73,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.chatMode = a & 128;
     state.bottomLineReserved = b & 1;
     state.scan.running = b & 2;
-    for (size_t i = 2; i < size; ++i) {
-      if (data[i] == 0) continue;  // a received NUL never reaches the pipeline
-      terminal->pipeline.processReceived(data[i]);
-      checkInvariants(*terminal);
-      // The status line moves on now and then, so its once-a-second steps run too.
-      if ((i & 255) == 0) machine.advance(1000000);
+    // The status line moves on every 256 bytes, so its once-a-second steps run too.
+    constexpr size_t kBytesPerSecond = 256;
+    for (size_t i = 2; i < size;) {
+      const size_t end = std::min(size, (i / kBytesPerSecond + 1) * kBytesPerSecond);
+      if (inBlocks) {
+        terminal->pipeline.processReceivedText(data + i, end - i);
+        checkInvariants(*terminal);
+      } else {
+        for (; i < end; ++i) {
+          if (data[i] == 0) continue;  // a received NUL never reaches the pipeline
+          terminal->pipeline.processReceived(data[i]);
+          checkInvariants(*terminal);
+        }
+      }
+      i = end;
+      machine.advance(1000000);
     }
+    const Screen& screen = machine.screen();
+    outcome.video = screen.video();
+    outcome.column = screen.cursorColumn();
+    outcome.row = screen.cursorRow();
+    outcome.attribute = screen.textAttr();
+    outcome.lastReceived = state.chatkill.lastReceived;
+    outcome.repeatCount = state.chatkill.repeatCount;
+    outcome.chatkillOn = state.chatkillOn;
+    outcome.consumed = terminal->ansi.ansiConsumed();
+    outcome.ansiState = terminal->ansi.state();
     return 0;
   });
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  check(receive(data, size, false) == receive(data, size, true));
   return 0;
 }
