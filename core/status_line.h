@@ -33,6 +33,14 @@ class StatusLine {
                                static_cast<uint8_t>(state.bottomLineReserved);
     return drawAlways != 0 || timer.timeOfDay().second != state.lastDrawnSecond;
   }
+  // Whether a refresh now would change nothing at all: drawDue, except that a call being timed
+  // only matters once its carrier is gone (`carrierDetected` is what the serial driver says).
+  template <typename CarrierDetected>
+  static bool refreshIdle(const TerminalState& state, const Timer& timer, CarrierDetected carrierDetected) {
+    const uint8_t drawAlways = static_cast<uint8_t>(state.chatMode) | static_cast<uint8_t>(state.bottomLineReserved);
+    return drawAlways == 0 && timer.timeOfDay().second == state.lastDrawnSecond &&
+           (!state.carrierSeen || carrierDetected());
+  }
   void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.
   void menuClock();

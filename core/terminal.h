@@ -162,9 +162,12 @@ inline void Pipeline::processReceived(uint8_t c) {
 
 inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   Terminal& t = t_;
-  // Nothing that a glyph or a common sequence character does changes the switches, the clock or
-  // what the status refresh would find, so they are looked at once for the whole run.
-  if (StatusLine::drawDue(t.state, t.machine.timer()) || !consumedStepsIdle()) return 0;
+  // Nothing that a glyph or a common sequence character does changes the switches, the clock, the
+  // line or what the status refresh would find, so they are looked at once for the whole run: the
+  // refresh after each of its characters would find nothing to do, as one finds now.
+  if (!consumedStepsIdle() ||
+      !StatusLine::refreshIdle(t.state, t.machine.timer(), [&t] { return t.serial.carrierDetected(); }))
+    return 0;
   const bool glyphsQuiet = optionalStepsIdle();
   const bool ansiOn = t.settings.ansiOn;
   AnsiInterpreter& ansi = t.ansi;

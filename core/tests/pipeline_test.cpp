@@ -225,12 +225,17 @@ struct Outcome {
   uint8_t attribute;
   uint8_t lastReceived;
   uint32_t repeatCount;
-  bool chatkillOn, release, consumed;
+  bool chatkillOn, release, consumed, carrierSeen;
   std::string sent;
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, std::string_view text, bool asBlock) {
+// Online, the status refresh has seen carrier and looks for its loss after every character; with
+// `carrierLost` the line has dropped it before the text is handed over.
+enum class Line { offline, online, carrierLost };
+
+Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, Line call, std::string_view text,
+                bool asBlock) {
   TempDir dir;
   Settings settings = newConfigSettings(1);
   settings.ansiOn = settings.fcolorOn = settings.avatarOn = false;
@@ -248,6 +253,10 @@ Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, st
     for (bool TerminalState::*toggle : {&TerminalState::chatkillOn, &TerminalState::decodeAsciiOn,
                                         &TerminalState::chatMode, &TerminalState::quietMode})
       terminal.state.*toggle = toggles.*toggle;
+    line->lines.dcd = call != Line::offline;
+    terminal.status.statusRefresh();
+    EXPECT_EQ(terminal.state.carrierSeen, call != Line::offline);
+    if (call == Line::carrierLost) line->lines.dcd = false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     if (asBlock) {
       terminal.pipeline.processReceivedText(bytes, text.size());
@@ -259,7 +268,7 @@ Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, st
     const ChatkillState& chatkill = terminal.state.chatkill;
     outcome = Outcome{screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.textAttr(),
                       chatkill.lastReceived, chatkill.repeatCount, terminal.state.chatkillOn, chatkill.release,
-                      terminal.ansi.ansiConsumed(), line->sent};
+                      terminal.ansi.ansiConsumed(), terminal.state.carrierSeen, line->sent};
     return 0;
   });
   return outcome;
@@ -285,7 +294,15 @@ TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
   };
   for (const auto& [name, adjust] : switches) {
     for (const std::string& text : texts) {
-      EXPECT_TRUE(receive(adjust, text, true) == receive(adjust, text, false)) << name << ": " << text;
+      EXPECT_TRUE(receive(adjust, Line::offline, text, true) == receive(adjust, Line::offline, text, false))
+          << name << ": " << text;
+    }
+  }
+  const Adjust colours = switches[1].second;
+  for (Line call : {Line::online, Line::carrierLost}) {
+    for (const std::string& text : texts) {
+      EXPECT_TRUE(receive(colours, call, text, true) == receive(colours, call, text, false))
+          << static_cast<int>(call) << ": " << text;
     }
   }
 }
