@@ -61,11 +61,7 @@ bool Terminal::mainLoopPass() {
   // the next event while more bytes are in the ring.
   const bool received = !serial.receivedBlock().empty();
   uint8_t c = serial.receiveChar();
-  if (state.mousePresent) {
-    int buttons = 0, x = 0, y = 0;
-    helpers.mouseRead(buttons, x, y);
-    if (buttons != 0 && startupHooks.mouseQuote) startupHooks.mouseQuote();
-  }
+  if (mouseButtonDown() && startupHooks.mouseQuote) startupHooks.mouseQuote();
   status.statusRefresh();
   if (c != 0) pipeline.processReceived(c);
   if (received) {
@@ -75,17 +71,19 @@ bool Terminal::mainLoopPass() {
   return worked;
 }
 
+bool Terminal::mouseButtonDown() {
+  if (!state.mousePresent) return false;
+  int buttons = 0, x = 0, y = 0;
+  helpers.mouseRead(buttons, x, y);
+  return buttons != 0;
+}
+
 // While no key waits, the blanker is not due and no mouse button is down, the passes that follow
 // would each only take the next character from the ring and, as nothing moves the clock or the
 // line meanwhile, hand it to the pipeline's short path. Such characters go to the pipeline
 // straight from the ring, as many at a time as it takes, with the same effect as those passes.
 void Terminal::takeQuietPasses() {
-  if (state.exitRequested || machine.keyboard().waiting() > 0 || blanker.due()) return;
-  if (state.mousePresent) {
-    int buttons = 0, x = 0, y = 0;
-    helpers.mouseRead(buttons, x, y);
-    if (buttons != 0) return;
-  }
+  if (state.exitRequested || machine.keyboard().waiting() > 0 || blanker.due() || mouseButtonDown()) return;
   for (;;) {
     const std::span<const uint8_t> block = serial.receivedBlock();
     if (block.empty()) return;

@@ -88,6 +88,8 @@ class Terminal {
  private:
   void shutdown();
   void takeQuietPasses();
+  // Only while a mouse is present: whether a button is down.
+  bool mouseButtonDown();
   void scanCommandLine();
   void showHelp();
 
