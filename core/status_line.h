@@ -26,20 +26,18 @@ class StatusLine {
   void statusRefresh() {
     if (drawDue(state_, timer_)) refreshNow();
   }
-  // The switches or-ed as bytes (one read-and-or instruction each instead of a test and a
-  // branch), then the clock's second against the one last drawn.
-  static bool drawDue(const TerminalState& state, const Timer& timer) {
-    const uint8_t drawAlways = static_cast<uint8_t>(state.chatMode) | static_cast<uint8_t>(state.carrierSeen) |
-                               static_cast<uint8_t>(state.bottomLineReserved);
-    return drawAlways != 0 || timer.timeOfDay().second != state.lastDrawnSecond;
-  }
-  // Whether a refresh now would change nothing at all: drawDue, except that a call being timed
-  // only matters once its carrier is gone (`carrierDetected` is what the serial driver says).
+  // Whether a refresh now would change nothing at all: no chat line, no reserved bottom line, the
+  // second already drawn, and carrier still there if a call is being timed (`carrierDetected` is
+  // asked only then). The switches are or-ed as bytes, one read-and-or instruction each.
   template <typename CarrierDetected>
   static bool refreshIdle(const TerminalState& state, const Timer& timer, CarrierDetected carrierDetected) {
     const uint8_t drawAlways = static_cast<uint8_t>(state.chatMode) | static_cast<uint8_t>(state.bottomLineReserved);
-    return drawAlways == 0 && timer.timeOfDay().second == state.lastDrawnSecond &&
-           (!state.carrierSeen || carrierDetected());
+    if (drawAlways != 0 || timer.timeOfDay().second != state.lastDrawnSecond) return false;
+    return !state.carrierSeen || carrierDetected();
+  }
+  // The same without a look at the line: while a call is timed, every refresh has to look.
+  static bool drawDue(const TerminalState& state, const Timer& timer) {
+    return !refreshIdle(state, timer, [] { return false; });
   }
   void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.
