@@ -59,12 +59,6 @@ class TerminalTest : public ::testing::Test {
   void feed(std::string_view bytes) {
     terminal->pipeline.processReceivedText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
-  // The same one character at a time.
-  void feedEach(std::string_view bytes) {
-    for (char c : bytes) {
-      if (c != 0) terminal->pipeline.processReceived(static_cast<uint8_t>(c));
-    }
-  }
 
   // Keys handed straight to the keyboard step, each read and acted on.
   void press(std::string_view keys) {
