@@ -13,20 +13,16 @@ namespace {
 
 constexpr const char* kConfigProgram = "KORVCFG.EXE";
 
-void writeLine(Screen& screen, std::string_view text) {
-  screen.write(text);
-  screen.write("\r\n");
-}
 
 // SCRIPTS.CFG cannot be opened: explain, wait for a key, run the configuration program. Returns
 // only when it ran and ended with exit code 0.
 void runMissingFileProcedure(Machine& machine) {
   Screen& screen = machine.screen();
-  writeLine(screen, "\aYou are missing a vital file: SCRIPTS.CFG.");
-  writeLine(screen, "Korvalin Plus cannot function without this file");
-  writeLine(screen, "so it will now try to load the configuration program.");
-  writeLine(screen, "");
-  writeLine(screen, "Please press any key to contunue...");
+  screen.writeLine("\aYou are missing a vital file: SCRIPTS.CFG.");
+  screen.writeLine("Korvalin Plus cannot function without this file");
+  screen.writeLine("so it will now try to load the configuration program.");
+  screen.writeLine();
+  screen.writeLine("Please press any key to contunue...");
   Key key = machine.keyboard().readKeyWhole();
   screen.write(key.ch);
   screen.write(uint8_t{8});
@@ -68,8 +64,8 @@ void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, Se
     // The configuration program said it succeeded but left no file (it ran in another directory,
     // or was replaced by something else): there is nothing to run on, so say so and stop.
     if (!file.open(machine.files().resolve(kSettingsFileName))) {
-      writeLine(machine.screen(), "");
-      writeLine(machine.screen(), "The configuration program did not write SCRIPTS.CFG.");
+      machine.screen().writeLine();
+      machine.screen().writeLine("The configuration program did not write SCRIPTS.CFG.");
       machine.halt(0);
     }
   }

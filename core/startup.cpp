@@ -60,10 +60,7 @@ void Terminal::scanCommandLine() {
 }
 
 void Terminal::showHelp() {
-  for (std::string_view line : commandLineHelp()) {
-    screen.write(line);
-    screen.write("\r\n");
-  }
+  for (std::string_view line : commandLineHelp()) screen.writeLine(line);
 }
 
 }  // namespace korv

@@ -13,10 +13,6 @@ constexpr uint8_t kFirstIdCode = kFirstScreenIdCode;
 constexpr uint32_t kIdCodes = 256 - kFirstIdCode;  // 33 to 255
 constexpr unsigned kIdPauseMs = 10;
 
-void writeLine(Screen& screen, std::string_view text) {
-  screen.write(text);
-  screen.write("\r\n");
-}
 }  // namespace
 
 int KorvFast::run() {
@@ -38,13 +34,13 @@ void KorvFast::showUsage() {
   Screen& screen = machine_.screen();
   screen.textColor(kYellow);
   screen.clearWindow();
-  writeLine(screen, "KORVFAST [/M | /A] <packetfile> [<ansifile>]");
-  writeLine(screen, "");
-  writeLine(screen, "/M will make an Korvalin Plus fastpacket. (for sysops)");
-  writeLine(screen, "              Ansifile should be an ASCII or ANSI menu.");
-  writeLine(screen, "");
-  writeLine(screen, "/A will add an Korvalin Plus fastpacket to the Korvalin Plus");
-  writeLine(screen, "configuration. (For users who just downloaded a fastpacket)");
+  screen.writeLine("KORVFAST [/M | /A] <packetfile> [<ansifile>]");
+  screen.writeLine();
+  screen.writeLine("/M will make an Korvalin Plus fastpacket. (for sysops)");
+  screen.writeLine("              Ansifile should be an ASCII or ANSI menu.");
+  screen.writeLine();
+  screen.writeLine("/A will add an Korvalin Plus fastpacket to the Korvalin Plus");
+  screen.writeLine("configuration. (For users who just downloaded a fastpacket)");
 }
 
 // ---- /M ----
@@ -71,7 +67,7 @@ void KorvFast::makePacket(const std::vector<std::string>& args) {
 
   if (packetExisted) appendPart(packetName);
   rewriteMenu(menuName, screenId);
-  writeLine(machine_.screen(), "To add additional menus to this packet, repeat the command.");
+  machine_.screen().writeLine("To add additional menus to this packet, repeat the command.");
 }
 
 std::string KorvFast::makeScreenId(File& part, std::string_view partName) {
@@ -161,9 +157,9 @@ bool KorvFast::addPart(PacketReader& reader, const std::string& screenId, bool& 
   } else if (listIsFull(lines)) {
     Screen& screen = machine_.screen();
     // The running count has no line end; the message goes on rows of its own.
-    if (screen.whereX() != 1) writeLine(screen, "");
-    writeLine(screen, "Korvalin Plus is currently configured to handle only 30");
-    writeLine(screen, "FastScreens. They have all been used.");
+    if (screen.whereX() != 1) screen.writeLine();
+    screen.writeLine("Korvalin Plus is currently configured to handle only 30");
+    screen.writeLine("FastScreens. They have all been used.");
     return false;
   }
   int number = nextEntryNumber(lines);

@@ -72,6 +72,11 @@ class Screen {
   void write(std::string_view text) {
     for (char c : text) write(static_cast<uint8_t>(c));
   }
+  // The text, then carriage return and line feed.
+  void writeLine(std::string_view text = {}) {
+    write(text);
+    write("\r\n");
+  }
   // Puts a glyph at the cursor and moves on, without the control-character meanings.
   inline void writeGlyph(uint8_t c);
   // True when a glyph written now stays on the cursor's row: no wrap, no scroll.

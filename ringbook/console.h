@@ -19,10 +19,7 @@ class Console {
   void textColor(int c) { screen_.textColor(c); }
   void textBackground(int c) { screen_.textBackground(c); }
   void write(std::string_view text) { screen_.write(text); }
-  void writeLine(std::string_view text = {}) {
-    screen_.write(text);
-    screen_.write("\r\n");
-  }
+  void writeLine(std::string_view text = {}) { screen_.writeLine(text); }
   void gotoXY(int x, int y) { screen_.gotoXY(x, y); }
   void clearScreen() { screen_.clearWindow(); }
   void clearToEndOfRow() { screen_.clearToEndOfRow(); }

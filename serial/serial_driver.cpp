@@ -310,10 +310,7 @@ uint16_t SerialDriver::reopenPort(const PortSettings& settings) {
   int port = settings.activePort;
   uint16_t result = (port < 1 || port > 4) ? kOpenBadPort : openPort(static_cast<uint16_t>(port));
   Screen& screen = machine_.screen();
-  auto line = [&](std::string text) {
-    screen.write(text);
-    screen.write("\r\n");
-  };
+  auto line = [&](const std::string& text) { screen.writeLine(text); };
   switch (result) {
     case kOpenInstalled:
       raiseDtr();

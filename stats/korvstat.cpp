@@ -12,10 +12,6 @@ constexpr int kGrey = 7, kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kYel
 constexpr uint8_t kCtrlC = 3;
 constexpr size_t kMaxLine = 255;
 
-void writeLine(Screen& screen, std::string_view text) {
-  screen.write(text);
-  screen.write("\r\n");
-}
 }  // namespace
 
 int KorvStat::run() {
@@ -60,7 +56,7 @@ LogFile KorvStat::askLogFile() {
     showWaitNotice();
     if (LogFile log = openLog(name)) return log;
     screen.textColor(kLightRed);
-    writeLine(screen, "File not found!");
+    screen.writeLine("File not found!");
   }
 }
 
@@ -99,20 +95,20 @@ std::string KorvStat::readLine() {
 void KorvStat::showWaitNotice() {
   Screen& screen = machine_.screen();
   screen.textColor(kLightCyan);
-  writeLine(screen, "Please wait...");
+  screen.writeLine("Please wait...");
   screen.textColor(kGrey);
-  writeLine(screen, "The time this takes is dependant on how large the log file is. Deleting");
-  writeLine(screen, "the log file periodically will help to reduce this time and save disk");
-  writeLine(screen, "space. Abort by using CTRL-BREAK at any time.");
+  screen.writeLine("The time this takes is dependant on how large the log file is. Deleting");
+  screen.writeLine("the log file periodically will help to reduce this time and save disk");
+  screen.writeLine("space. Abort by using CTRL-BREAK at any time.");
 }
 
 int KorvStat::showUsage() {
   Screen& screen = machine_.screen();
   screen.textColor(kLightCyan);
-  writeLine(screen, "Usage: KORVSTAT [logfile] [entry]");
-  writeLine(screen, "");
-  writeLine(screen, "Logfile is the filename of the Korvalin Plus log to search.");
-  writeLine(screen, "Entry is the dialing directory entry to calculate.");
+  screen.writeLine("Usage: KORVSTAT [logfile] [entry]");
+  screen.writeLine();
+  screen.writeLine("Logfile is the filename of the Korvalin Plus log to search.");
+  screen.writeLine("Entry is the dialing directory entry to calculate.");
   return kUsageExitCode;
 }
 
@@ -146,7 +142,7 @@ int KorvStat::countAndReport(LogFile log, const std::string& digits) {
   }
   Screen& screen = machine_.screen();
   screen.textColor(kLightGreen);
-  writeLine(screen, "Total connect time: " + formatConnectTime(result.totalSeconds));
+  screen.writeLine("Total connect time: " + formatConnectTime(result.totalSeconds));
   return 0;
 }
 
