@@ -86,15 +86,10 @@ void runPipeline(benchmark::State& state, const std::string& stream) {
   state.counters["peak_growth_KiB"] = static_cast<double>(after - before);
 }
 
-void runReference(benchmark::State& state, const std::string& stream) {
-  for (auto _ : state) korv::bench::feedLibvterm(stream);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
-}
-
 void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream()); }
-void BM_Libvterm_Bbs(benchmark::State& state) { runReference(state, bbsStream()); }
+void BM_Libvterm_Bbs(benchmark::State& state) { korv::bench::runLibvterm(state, bbsStream()); }
 void BM_Pipeline_Plain(benchmark::State& state) { runPipeline(state, plainStream()); }
-void BM_Libvterm_Plain(benchmark::State& state) { runReference(state, plainStream()); }
+void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state, plainStream()); }
 
 BENCHMARK(BM_Pipeline_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);

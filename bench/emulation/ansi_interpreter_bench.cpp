@@ -58,17 +58,12 @@ void runInterpreterOnly(benchmark::State& state, const std::string& stream) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 
-void runReference(benchmark::State& state, const std::string& stream) {
-  for (auto _ : state) korv::bench::feedLibvterm(stream);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
-}
-
 void BM_AnsiInterpreter_Bbs(benchmark::State& state) { runInterpreter(state, bbsStream()); }
-void BM_Libvterm_Bbs(benchmark::State& state) { runReference(state, bbsStream()); }
+void BM_Libvterm_Bbs(benchmark::State& state) { korv::bench::runLibvterm(state, bbsStream()); }
 void BM_InterpreterOnly_Bbs(benchmark::State& state) { runInterpreterOnly(state, bbsStream()); }
 void BM_InterpreterOnly_Plain(benchmark::State& state) { runInterpreterOnly(state, plainStream()); }
 void BM_AnsiInterpreter_Plain(benchmark::State& state) { runInterpreter(state, plainStream()); }
-void BM_Libvterm_Plain(benchmark::State& state) { runReference(state, plainStream()); }
+void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state, plainStream()); }
 
 BENCHMARK(BM_AnsiInterpreter_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);

@@ -41,4 +41,9 @@ double RateReporter::rate(const std::string& name) const {
   return it == rates_.end() ? 0.0 : it->second;
 }
 
+void runLibvterm(benchmark::State& state, const std::string& stream) {
+  for (auto _ : state) feedLibvterm(stream);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+
 }  // namespace korv::bench

@@ -12,6 +12,8 @@ namespace korv::bench {
 
 // One libvterm run over the stream, as the reference benchmarks time it.
 void feedLibvterm(const std::string& stream);
+// The reference benchmark over a stream: libvterm runs, with the bytes counted for MB/s.
+void runLibvterm(benchmark::State& state, const std::string& stream);
 
 // The usual console report, and afterwards the MB/s of every benchmark run (by its name).
 class RateReporter : public benchmark::ConsoleReporter {
