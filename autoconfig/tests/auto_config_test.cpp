@@ -9,6 +9,7 @@
 #include "autoconfig/auto_config.h"
 #include "config/settings.h"
 #include "config/settings_reader.h"
+#include "config/tests/settings_lines.h"
 #include "platform/line_script.h"
 #include "platform/serial_ports.h"
 #include "platform/sim_machine.h"
@@ -17,14 +18,6 @@ namespace korv {
 namespace {
 
 constexpr uint64_t kSecond = 1000000;
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  MemoryLines source(text);
-  std::string line;
-  while (source.readLine(line, std::string::npos)) lines.push_back(line);
-  return lines;
-}
 
 struct Rig {
   TempDir dir;

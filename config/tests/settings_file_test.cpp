@@ -7,17 +7,10 @@
 
 #include "config/settings.h"
 #include "config/settings_reader.h"
+#include "config/tests/settings_lines.h"
 
 namespace korv {
 namespace {
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  MemoryLines source(text);
-  std::string line;
-  while (source.readLine(line, std::string::npos)) lines.push_back(line);
-  return lines;
-}
 
 std::string joinLines(const std::vector<std::string>& lines, const char* end = "\r\n") {
   std::string text;
