@@ -32,16 +32,21 @@ constexpr unsigned kForcedEndSeconds = 5;
 constexpr const char kDefaultLeave[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?7h\r\n";
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The other signals whose default action ends the process without a core dump: they end the
+// program the same orderly way (the real-time signals are added at run time, their range being
+// the C library's). Only where nobody before us chose what they do: a profiler's SIGPROF, a
+// parent's ignored SIGUSR1 stay as they were.
+constexpr int kLesserEndSignals[] = {SIGUSR1, SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGPWR, SIGSTKFLT};
+// Faults, and the resource limits (a file grown past `ulimit -f`, CPU time past `ulimit -t`):
+// these keep their default end, core dump included, once the terminal is restored.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGXFSZ, SIGXCPU};
 constexpr int kEventSignals[] = {SIGWINCH, SIGCHLD, SIGCONT};
-constexpr int kOtherSignals[] = {SIGTSTP, SIGALRM, SIGPIPE, SIGQUIT};
 
 struct Saved {
   int signal;
   struct sigaction action;
 };
-Saved saved[sizeof kTerminationSignals / sizeof(int) + sizeof kCrashSignals / sizeof(int) +
-            sizeof kEventSignals / sizeof(int) + sizeof kOtherSignals / sizeof(int)];
+Saved saved[NSIG];
 int savedCount = 0;
 
 void notify(char code) {
@@ -70,8 +75,13 @@ void onTermination(int sig) {
   ::alarm(kForcedEndSeconds);
 }
 
-void onAlarm(int) {
-  if (state.termination == 0) return;
+void onAlarm(int sig) {
+  // Not our forced-end timer (no end was asked for): an alarm from outside, which ends the
+  // program as its default action would.
+  if (state.termination == 0) {
+    onTermination(sig);
+    return;
+  }
   HostSignals::restoreNow();
   ::_exit(128 + state.termination);
 }
@@ -111,6 +121,14 @@ void install(int sig, void (*handler)(int), int flags = SA_RESTART) {
   ::sigaction(sig, &action, &slot.action);
 }
 
+// As install(), but only over the default action.
+void installOverDefault(int sig, void (*handler)(int)) {
+  struct sigaction current{};
+  if (::sigaction(sig, nullptr, &current) != 0) return;
+  bool siginfo = (current.sa_flags & SA_SIGINFO) != 0;
+  if (!siginfo && current.sa_handler == SIG_DFL) install(sig, handler);
+}
+
 }  // namespace
 
 HostSignals::HostSignals() {
@@ -136,6 +154,8 @@ HostSignals::HostSignals() {
   install(SIGALRM, onAlarm);
   install(SIGPIPE, SIG_IGN);  // a closed socket or spooler pipe is an error result, not an end
   install(SIGQUIT, onTermination);
+  for (int sig : kLesserEndSignals) installOverDefault(sig, onTermination);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installOverDefault(sig, onTermination);
 }
 
 HostSignals::~HostSignals() {

@@ -7,7 +7,8 @@
 //     writes 30 numbered lines first (so rows scroll off); "q" ends it with exit code 5; "c" runs a
 //     child program (stty into DIR/child-stty.txt) and "j" an interactive shell that dies holding
 //     the terminal, each showing its DOS error and exit code; "t" starts an inaudible tone and "s"
-//     an audible one (each shows "TONE"); "o" overflows the stack.
+//     an audible one (each shows "TONE"); "o" overflows the stack; "w" writes 4 MB into big.txt in
+//     the working directory (shows "WROTE" when it could), for a file size limit to stop.
 #include <unistd.h>
 
 #include <climits>
@@ -55,6 +56,14 @@ int probe(Machine& machine, const std::string& notes) {
       continue;
     }
     if (key.ch == 'o') return runaway(0, INT_MAX);
+    if (key.ch == 'w') {
+      std::string block(4096, 'x');
+      std::ofstream big("big.txt", std::ios::binary);
+      for (int i = 0; i < 1024 && big; ++i) big.write(block.data(), static_cast<std::streamsize>(block.size()));
+      big.flush();
+      screen.write(big ? "WROTE\r\n" : "NOT WRITTEN\r\n");
+      continue;
+    }
     if (key.ch == 't' || key.ch == 's') {
       machine.speaker().sound(key.ch == 't' ? 29000 : 800);
       machine.speaker().noSound();

@@ -199,40 +199,81 @@ TEST(HostTerminal, EveryKeyTheProgramsUseFromTmux) {
   }
 }
 
-TEST(HostTerminal, RestoredAfterACrash) {
-  // A crash signal sent from outside, and a runaway recursion that leaves no stack for the
-  // handler but the machine's own; the program still ends by the crash (a sanitizer build reports
-  // it with an exit code of its own).
+// The terminal modes as the shell sees them after the probe ended: line editing, echo and the
+// keyboard's signals back.
+void expectCookedTerminal(TempDir& notes, const std::string& name) {
+  for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string stty = notes.read("stty.txt");
+  for (const char* mode : {"icanon", "echo", "isig"}) {
+    EXPECT_TRUE(std::regex_search(stty, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)"))) << name << ": " << mode << "\n" << stty;
+  }
+}
+
+int probePid(TempDir& notes) {
+  int pid = 0;
+  std::ifstream(notes.file("probe.pid")) >> pid;
+  return pid;
+}
+
+TEST(HostTerminal, RestoredAfterACrashOrAResourceLimit) {
+  // A crash signal sent from outside, a runaway recursion that leaves no stack for the handler
+  // but the machine's own, a file grown past the shell's size limit, and CPU time past its limit;
+  // the program still ends by the signal (a sanitizer build reports a crash with an exit code of
+  // its own).
   struct Case {
     const char* name;
-    int signal;        // sent to the probe, or 0
-    const char* keys;  // typed, when no signal
-    const char* exit;  // "probe-exit=" and the start of the code
+    int signal;          // sent to the probe, or 0
+    const char* keys;    // typed, when no signal
+    const char* exit;    // "probe-exit=" and the start of the code
+    const char* limit;   // run before the probe, in its own subshell
   } cases[] = {
-      {"SIGABRT", SIGABRT, nullptr, "probe-exit=134"},
-      {"stack overflow", 0, "o", "probe-exit="},
+      {"SIGABRT", SIGABRT, nullptr, "probe-exit=134", ""},
+      {"stack overflow", 0, "o", "probe-exit=", ""},
+      {"SIGXFSZ", 0, "w", "probe-exit=153", "ulimit -f 16; "},
+      {"SIGXCPU", SIGXCPU, nullptr, "probe-exit=152", ""},
   };
   for (const Case& c : cases) {
     TempDir notes;
-    Tmux tmux(std::string("-") + (c.signal ? "signal" : "keys"));
+    Tmux tmux(std::string("-") + std::to_string(&c - cases));
     // A sanitizer's crash report goes to a file, not over the screen that is to be checked.
-    tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " +
-               quote(selfPath()) + " 2> crash.txt; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
+    tmux.start("cd " + quote(notes.path()) + " && (" + c.limit + "KORV_HOST_PROBE=" + quote(notes.path()) + " exec " +
+               quote(selfPath()) + ") 2> crash.txt; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
     ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
     if (c.signal) {
-      int pid = 0;
-      std::ifstream(notes.file("probe.pid")) >> pid;
+      int pid = probePid(notes);
       ASSERT_GT(pid, 0);
       ASSERT_EQ(::kill(pid, c.signal), 0);
     } else {
       tmux.keys(c.keys);
     }
     ASSERT_TRUE(tmux.waitFor(c.exit)) << c.name << "\n" << tmux.capture();
-    for (int i = 0; i < 100 && notes.read("stty.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string stty = notes.read("stty.txt");
-    EXPECT_TRUE(std::regex_search(stty, std::regex("(^|\\s)icanon(\\s|$)"))) << c.name << "\n" << stty;
+    expectCookedTerminal(notes, c.name);
     std::string screen = tmux.capture();
     EXPECT_LT(screen.find("☺ smile"), screen.find(c.exit)) << c.name << "\n" << screen;
+    EXPECT_EQ(screen.find("WROTE"), std::string::npos) << c.name << "\n" << screen;
+  }
+}
+
+// The signals whose default action ends the process quietly end the program the way SIGTERM
+// does: the shutdown handler runs and the terminal is restored.
+TEST(HostTerminal, EverySignalThatWouldEndTheProgramEndsItInOrder) {
+  const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    std::string name = std::string("signal ") + std::to_string(sig);
+    TempDir notes;
+    Tmux tmux("-" + std::to_string(sig));
+    tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+               "; echo probe-exit=$?; stty -a > stty.txt; sleep 60");
+    ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+    int pid = probePid(notes);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    std::string exit = "probe-exit=" + std::to_string(128 + sig);
+    ASSERT_TRUE(tmux.waitFor(exit)) << name << "\n" << tmux.capture();
+    EXPECT_EQ(notes.read("shutdown.txt"), "ran\n") << name;
+    expectCookedTerminal(notes, name);
+    std::string screen = tmux.capture();
+    EXPECT_LT(screen.find("☺ smile"), screen.find(exit)) << name << "\n" << screen;
   }
 }
 
