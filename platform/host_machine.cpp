@@ -58,6 +58,15 @@ std::string directoryOfProgram(const char* argv0) {
 
 bool readable(const pollfd& fd) { return fd.fd >= 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0; }
 
+void writeFully(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 std::string hostVariable(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -381,16 +390,16 @@ void HostMachine::pumpLine(HostChild& child, ChildLine& line, bool final) {
 
 void HostMachine::reportFatal(const std::string& text) {
   if (terminal_) terminal_->finish(screen());
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    ssize_t n = ::write(2, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
+  writeFully(2, text);
 }
 
-int hostMain(int argc, char** argv, const std::function<int(Machine&)>& program) {
+int hostMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(Machine&)>& program) {
+  openMissingStandardDescriptors();
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (std::optional<std::string> reply = hostOptionReply(arguments, info)) {
+    writeFully(1, *reply);
+    return 0;
+  }
   HostMachine machine(argc, argv);
   int code = 0;
   auto endAfter = [&machine](const std::string& report, int exitCode) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_options.h"
 #include "platform/machine.h"
 
 namespace korv {
@@ -66,7 +67,7 @@ class HostMachine : public Machine {
   bool sourceReady(const EventSource* source) const override;
 
  private:
-  friend int hostMain(int argc, char** argv, const std::function<int(Machine&)>& program);
+  friend int hostMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(Machine&)>& program);
 
   // One readiness check of every descriptor (blocking until `deadlineMicros` at most).
   void waitForEvents(uint64_t deadlineMicros, const std::vector<EventSource*>& sources);
@@ -101,8 +102,9 @@ class HostMachine : public Machine {
   bool finished_ = false;
 };
 
-// The body of every program's main(): builds the host machine, runs the program, returns its exit
-// code with the terminal restored.
-int hostMain(int argc, char** argv, const std::function<int(Machine&)>& program);
+// The body of every program's main(): opens /dev/null on closed standard descriptors, answers
+// --help and --version (host_options.h), otherwise builds the host machine, runs the program and
+// returns its exit code with the terminal restored.
+int hostMain(int argc, char** argv, const ProgramInfo& info, const std::function<int(Machine&)>& program);
 
 }  // namespace korv

@@ -87,7 +87,9 @@ const bool kRanAsProbe = [] {
   for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].data());
   argv.push_back(nullptr);
   std::string dir = notes;
-  std::exit(hostMain(static_cast<int>(argv.size()) - 1, argv.data(), [&dir](Machine& m) { return probe(m, dir); }));
+  constexpr ProgramInfo kProbe{"probe", "probe [lines]\n"};
+  std::exit(hostMain(static_cast<int>(argv.size()) - 1, argv.data(), kProbe,
+                     [&dir](Machine& m) { return probe(m, dir); }));
 }();
 
 }  // namespace
