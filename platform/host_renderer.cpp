@@ -174,8 +174,7 @@ void HostRenderer::render(const Frame& frame, std::string& out) {
 int HostRenderer::lastUsedRow(const VideoMemory& video) {
   for (int row = kScreenRows; row >= 1; --row) {
     for (int column = 0; column < kScreenColumns; ++column) {
-      int index = ((row - 1) * kScreenColumns + column) * 2;
-      if (!blankGlyph(video[index]) || (video[index + 1] & 0x70)) return row;
+      if (!blankGlyph(video[((row - 1) * kScreenColumns + column) * 2])) return row;
     }
   }
   return 0;
@@ -188,6 +187,8 @@ std::string HostRenderer::leaveSequence(const VideoMemory& video) {
   appendNumber(out, row < 1 ? 1 : row);
   out += ";1H";
   if (row >= 1) out += "\r\n";
+  // The blank rows below, a program's background colour on them or not, are the shell's now.
+  out += "\x1b[J";
   return out;
 }
 

@@ -41,9 +41,11 @@ class HostRenderer {
   void render(const Frame& frame, std::string& out);
 
   // What leaves the terminal usable with the last frame readable: attributes reset, cursor shown,
-  // line wrapping back on, the cursor on the line below the last row in use.
+  // line wrapping back on, the cursor on the line below the last row in use and the rows from
+  // there on cleared in the terminal's own colours (a program's coloured background left on its
+  // blank rows would push the shell's prompt to the bottom and scroll the text away).
   static std::string leaveSequence(const VideoMemory& video);
-  // The last screen row (from 1) with a glyph or a coloured background on it, 0 for none.
+  // The last screen row (from 1) with a glyph on it, 0 for none: a row blank in any colour is blank.
   static int lastUsedRow(const VideoMemory& video);
 
  private:

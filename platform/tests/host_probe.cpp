@@ -8,7 +8,8 @@
 //     child program (stty into DIR/child-stty.txt) and "j" an interactive shell that dies holding
 //     the terminal, each showing its DOS error and exit code; "t" starts an inaudible tone and "s"
 //     an audible one (each shows "TONE"); "o" overflows the stack; "w" writes 4 MB into big.txt in
-//     the working directory (shows "WROTE" when it could), for a file size limit to stop.
+//     the working directory (shows "WROTE" when it could), for a file size limit to stop; "B" clears
+//     the screen in blue, writes "BLUE END" on its first row and ends with exit code 0.
 #include <unistd.h>
 
 #include <climits>
@@ -56,6 +57,12 @@ int probe(Machine& machine, const std::string& notes) {
       continue;
     }
     if (key.ch == 'o') return runaway(0, INT_MAX);
+    if (key.ch == 'B') {
+      screen.textBackground(1);
+      screen.clearWindow();
+      screen.write("BLUE END");
+      return 0;
+    }
     if (key.ch == 'w') {
       std::string block(4096, 'x');
       std::ofstream big("big.txt", std::ios::binary);

@@ -147,11 +147,21 @@ TEST(HostRenderer, LeavingAndPlainText) {
   s.put(1, 3, 'T', 0x07);
   s.put(5, 3, 0xB0, 0x07);
   EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 3);
-  EXPECT_EQ(HostRenderer::leaveSequence(s.video), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[3;1H\r\n");
+  EXPECT_EQ(HostRenderer::leaveSequence(s.video), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[3;1H\r\n\x1b[J");
   EXPECT_EQ(screenAsText(s.video), "\n\nT   ░\n");
-  s.put(1, 10, ' ', 0x17);  // a blue bar counts as used for the terminal, not for text
-  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 10);
-  EXPECT_EQ(screenAsText(s.video), "\n\nT   ░\n");
+  // Blank rows in a colour are blank: a screen cleared in blue with its last text on row 3 leaves
+  // the prompt on row 4, the blue rows below cleared.
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) s.put(column, row, row == 25 ? 0xFF : ' ', 0x1F);
+  }
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 0);
+  EXPECT_EQ(HostRenderer::leaveSequence(s.video), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[1;1H\x1b[J");
+  s.put(1, 3, 'T', 0x1F);
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 3);
+  EXPECT_EQ(HostRenderer::leaveSequence(s.video), "\x1b[0m\x1b[?25h\x1b[?7h\x1b[3;1H\r\n\x1b[J");
+  EXPECT_EQ(screenAsText(s.video), "\n\nT\n");
+  s.put(80, 25, 'Z', 0x1F);
+  EXPECT_EQ(HostRenderer::lastUsedRow(s.video), 25);
 }
 
 }  // namespace

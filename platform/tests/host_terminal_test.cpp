@@ -51,10 +51,12 @@ class Tmux {
   explicit Tmux(const std::string& tag = "") : socket_("korv-host-test-" + std::to_string(::getpid()) + tag) {}
   ~Tmux() { shell(tmux() + " kill-server 2>/dev/null"); }
   std::string tmux() const { return "tmux -L " + socket_; }
-  void start(const std::string& command) {
-    shell(tmux() + " -f /dev/null new-session -d -x 100 -y 30 -s probe " + quote(command));
+  void start(const std::string& command, int columns = 100, int rows = 30) {
+    shell(tmux() + " -f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+          " -s probe " + quote(command));
   }
   std::string capture() const { return shell(tmux() + " capture-pane -p -t probe"); }
+  std::string display(const std::string& format) const { return shell(tmux() + " display -p -t probe " + quote(format)); }
   void keys(const std::string& keys) { shell(tmux() + " send-keys -t probe " + keys); }
   // Waits until the pane shows `text`; false after ten seconds.
   bool waitFor(const std::string& text) const {
@@ -197,6 +199,30 @@ TEST(HostTerminal, EveryKeyTheProgramsUseFromTmux) {
     ASSERT_EQ(lines.back(), marker) << c.tmuxKey;
     EXPECT_EQ(lines[lines.size() - 2], "KEY " + std::to_string(c.ch) + " " + std::to_string(c.scan)) << c.tmuxKey;
   }
+}
+
+// A last screen cleared in a colour, in a terminal of just its size: the prompt comes right below
+// its text, nothing scrolled away, and the blank rows below are the terminal's own again.
+TEST(HostTerminal, LastScreenInAColourLeavesThePromptBelowItsText) {
+  TempDir notes;
+  Tmux tmux;
+  tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+                 "; echo probe-exit=$?; sleep 60",
+             80, 25);
+  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+  tmux.keys("B");
+  ASSERT_TRUE(tmux.waitFor("probe-exit=0")) << tmux.capture();
+  std::istringstream pane(tmux.capture());
+  std::string first, second;
+  std::getline(pane, first);
+  std::getline(pane, second);
+  EXPECT_EQ(first, "BLUE END");
+  EXPECT_EQ(second, "probe-exit=0");
+  EXPECT_EQ(tmux.display("#{history_size}"), "0\n");
+  // The colours: blue (44) only on the text's row.
+  std::string coloured = shell(tmux.tmux() + " capture-pane -p -e -t probe");
+  size_t secondRow = coloured.find('\n');
+  EXPECT_EQ(coloured.find("44m", secondRow), std::string::npos) << coloured;
 }
 
 // The terminal modes as the shell sees them after the probe ended: line editing, echo and the
