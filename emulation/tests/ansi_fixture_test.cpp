@@ -9,13 +9,14 @@
 #include <string>
 
 #include "emulation/tests/ansi_terminal.h"
+#include "platform/tests/fixtures.h"
 
 namespace korv::test {
 namespace {
 
 // Boards send CR LF; the files keep LF only.
 std::string boardScreen(const std::string& name) {
-  std::ifstream in(std::string(KORV_FIXTURES) + "/ansi/" + name, std::ios::binary);
+  std::ifstream in(fixturePath("ansi/" + name), std::ios::binary);
   std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string sent;
   for (char c : raw) {
@@ -37,7 +38,10 @@ Snapshot snapshot(const AnsiTerminal& t) {
   return {t.screen.video(), t.screen.whereX(), t.screen.whereY(), t.screen.textAttr(), t.ansi.state()};
 }
 
-class BoardScreenTest : public ::testing::TestWithParam<const char*> {};
+class BoardScreenTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { KORV_SKIP_WITHOUT_FIXTURES(); }
+};
 
 TEST_P(BoardScreenTest, SplitAtEveryByteGivesTheSameScreen) {
   const std::string bytes = boardScreen(GetParam());
@@ -74,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardScreenTest,
                          });
 
 TEST(BoardScreens, WelcomeShowsTheArtistLine) {
+  KORV_SKIP_WITHOUT_FIXTURES();
   AnsiTerminal t;
   t.feed(boardScreen("enigma-bbs/WELCOME1.ANS"));
   bool found = false;

@@ -2,6 +2,7 @@
 // packing and cleaning up, hostile archives, the sample packets.
 #include <gtest/gtest.h>
 
+#include "platform/tests/fixtures.h"
 #include "qwk/tests/qwk_test_support.h"
 
 namespace korv::qwk {
@@ -134,6 +135,7 @@ TEST(HostilePackets, StayInsideTheCurrentDirectory) {
 }
 
 TEST(SamplePackets, ReadToTheEnd) {
+  KORV_SKIP_WITHOUT_FIXTURES();
   struct Case {
     const char* file;
     int messages;
@@ -141,14 +143,14 @@ TEST(SamplePackets, ReadToTheEnd) {
   } cases[] = {{"qwknet_DEMO1.QWK", 1, true}, {"qwknet_MULTICNF.QWK", 3, false}, {"qwknet_ANSI_DEMO.QWK", 1, false}};
   for (const auto& c : cases) {
     QwkRig rig;
-    testing::shell(std::string("cp '") + KORV_FIXTURES + "/qwk/" + c.file + "' '" + rig.dir.file("S.QWK") + "'");
+    testing::shell("cp '" + korv::test::fixturePath(std::string("qwk/") + c.file) + "' '" + rig.dir.file("S.QWK") + "'");
     rig.run({"S"}, std::string(static_cast<size_t>(c.messages - 1), ' '));
     EXPECT_TRUE(rig.dir.exists("MESSAGES.DAT")) << c.file;  // still waiting at the last message
     if (c.toUser) {
       EXPECT_EQ(rig.m->screen().attrAt(7, 1), 139) << c.file;
     }
     QwkRig all;
-    testing::shell(std::string("cp '") + KORV_FIXTURES + "/qwk/" + c.file + "' '" + all.dir.file("S.QWK") + "'");
+    testing::shell("cp '" + korv::test::fixturePath(std::string("qwk/") + c.file) + "' '" + all.dir.file("S.QWK") + "'");
     EXPECT_EQ(all.run({"S"}, std::string(static_cast<size_t>(c.messages), ' ')), 0) << c.file;
     EXPECT_FALSE(all.dir.exists("MESSAGES.DAT")) << c.file;
   }

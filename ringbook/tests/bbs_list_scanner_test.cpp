@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/tests/fixtures.h"
 #include "ringbook/bbs_list_scanner.h"
 
 namespace korv {
@@ -83,12 +84,13 @@ TEST(BbsListScanner, TheSinkStopsTheScan) {
 }
 
 std::string fixture(const char* name) {
-  std::ifstream in(std::string(KORV_FIXTURES) + "/bbslists/" + name, std::ios::binary);
+  std::ifstream in(test::fixturePath(std::string("bbslists/") + name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Real lists: numbers come out of their own lines with the board's name in front.
 TEST(BbsListScanner, RealLists) {
+  KORV_SKIP_WITHOUT_FIXTURES();
   std::string fireEscape = fixture("314bbs199401.txt");
   ASSERT_FALSE(fireEscape.empty());
   std::vector<Found> found = scan(fireEscape);

@@ -7,6 +7,7 @@
 
 #include "dialing/directory_format.h"
 #include "platform/sim_machine.h"
+#include "platform/tests/fixtures.h"
 #include "ringbook/ringbook_app.h"
 #include "ringbook/tests/foreign_files.h"
 
@@ -345,7 +346,8 @@ TEST_F(RingbookTest, BbsListReplacesTheWholeDirectory) {
 }
 
 TEST_F(RingbookTest, BbsListOfARealBoardListFillsAll300) {
-  std::ifstream in(std::string(KORV_FIXTURES) + "/bbslists/314bbs199401.txt", std::ios::binary);
+  KORV_SKIP_WITHOUT_FIXTURES();
+  std::ifstream in(test::fixturePath("bbslists/314bbs199401.txt"), std::ios::binary);
   dir.write("BBSLIST.TXT", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   ASSERT_EQ(run({"/u"}), 0);
   Directory d = directory();
