@@ -32,13 +32,17 @@ void Terminal::startUp() {
   SettingsLoadHooks loadHooks{startupHooks.loadMusic, startupHooks.loadFastScreens};
   loadSettings(machine, settings, activePort, log, loadHooks);
   logEvent(kLogStarted);
+  sessionOpen_ = true;
+  // The window is cleared before the port is opened rather than after, so that a failure to open
+  // it ("No hardware for port 2") stays on the screen as the first line the user sees, not wiped
+  // at once with the program then running on without a word.
+  screen.clearWindow();
   reopenPort();
   if (!serial.carrierDetected()) {
     serial.sendString(settings.modemInit);
     serial.sendChar('\r');
   }
   state.exitRequested = false;
-  screen.clearWindow();
 }
 
 void Terminal::scanCommandLine() {

@@ -42,13 +42,14 @@ class StatusLine {
   void refreshNow();
   // The clock at column 68, row 2 of the current window, for screens that wait for input.
   void menuClock();
+  // "Carrier dropped after " with the online time; the call is no longer timed.
+  void logCarrierLoss();
 
  private:
   void drawChatLine();
   void drawOnceASecond(int second);
   void drawIndicators();
   void noticeCarrier();
-  void logCarrierLoss();
   uint32_t onlineTicks();
 
   Terminal& t_;

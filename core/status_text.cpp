@@ -37,7 +37,8 @@ std::string portSettingsText(int port, unsigned baudRate, int parity, bool twoSt
   char letter = parity >= 0 && parity <= 4 ? kParityLetters[parity] : 'N';
   char dataBits = parity == 0 ? '8' : '7';
   char text[40];
-  std::snprintf(text, sizeof text, "COM %d%6u %c%c%c  ", port % 10, baudRate % 1000000, letter, dataBits,
+  // The port number whole: a wrong one (12) must read as what it is, not as a port that exists.
+  std::snprintf(text, sizeof text, "COM %d%6u %c%c%c  ", port, baudRate % 1000000, letter, dataBits,
                 twoStopBits ? '2' : '1');
   return text;
 }

@@ -19,7 +19,8 @@ namespace korv {
 [[nodiscard]] std::string droppedTimeText(uint32_t onlineTicks);
 
 // Port settings of columns 17-33: "COM 1  2400 N81  ". Parity codes 0-4 are None, Even, Odd,
-// Space, Mark (memory order).
+// Space, Mark (memory order). A port number of more than one digit is shown whole and moves the
+// rest of the row to the right: "COM 12  2400 N81  ".
 [[nodiscard]] std::string portSettingsText(int port, unsigned baudRate, int parity, bool twoStopBits);
 
 }  // namespace korv

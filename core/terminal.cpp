@@ -42,16 +42,53 @@ void Terminal::mainLoop() {
       // poll now and then keeps keys and the screen moving.
       if ((++busyPasses_ & 63) == 0) machine.poll();
     } else if (machine.inputEnded()) {
-      // Nothing more can ever be typed (standard input ended): leave as Alt-X would.
-      state.exitRequested = true;
+      afterInputEnded();
     } else {
       machine.idle();
     }
   }
 }
 
+// Nothing more can ever be typed (standard input ended). Without a call that is the end, as Alt-X
+// would be. During a call the board's text is still shown until it hangs up or goes quiet, so that
+// a transcript of the session is not cut off a moment after the last key.
+void Terminal::afterInputEnded() {
+  const uint64_t now = machine.nowMicros();
+  if (!inputEndNoticed_) {
+    inputEndNoticed_ = true;
+    followingCall_ = serial.carrierDetected();
+    lastArrivalMicros_ = now;
+  }
+  if (!followingCall_) {
+    state.exitRequested = true;
+    return;
+  }
+  const bool carrier = serial.carrierDetected();
+  if (!carrier && !followedCallGone_) {
+    // The settling time counts from the hang-up: the modem's NO CARRIER comes after it.
+    followedCallGone_ = true;
+    lastArrivalMicros_ = now;
+  }
+  const uint64_t end = lastArrivalMicros_ + (carrier ? kInputEndedQuietMicros : kInputEndedSettleMicros);
+  if (now >= end) {
+    state.exitRequested = true;
+    return;
+  }
+  machine.idleUntil(end);
+}
+
+void Terminal::dropKeysOfEndedCall() {
+  const uint32_t drops = serial.carrierDrops();
+  if (drops == carrierDropsSeen_) return;
+  carrierDropsSeen_ = drops;
+  // A paste still pouring in when the call ended would otherwise go to the modem's command mode,
+  // one ERROR line after another. Hot keys stay: they are the user's, not the call's.
+  machine.keyboard().dropCharacters();
+}
+
 bool Terminal::mainLoopPass() {
   bool worked = false;
+  dropKeysOfEndedCall();
   if (machine.keyboard().waiting() > 0) {
     hotkeys.keyboardStep();
     worked = true;
@@ -66,6 +103,7 @@ bool Terminal::mainLoopPass() {
   if (c != 0) pipeline.processReceived(c);
   if (received) {
     worked = true;
+    if (inputEndNoticed_) lastArrivalMicros_ = machine.nowMicros();
     takeQuietPasses();
   }
   return worked;
@@ -95,6 +133,8 @@ void Terminal::takeQuietPasses() {
 
 void Terminal::exitProgram(int code) {
   screen.setTextAttr(startAttribute_);
+  sessionOpen_ = false;
+  endCallForExit();
   logEvent(kLogExited);
   screen.textBackground(0);
   screen.setWindow(1, 1, kScreenColumns, kScreenRows);
@@ -102,7 +142,20 @@ void Terminal::exitProgram(int code) {
   if (code > 0) machine.halt(code);
 }
 
+void Terminal::endCallForExit() {
+  if (serial.carrierDetected()) serial.dropDtr();
+  // A call the status line never noticed was never logged as coming, so its end is not either.
+  if (state.carrierSeen) status.logCarrierLoss();
+}
+
 void Terminal::shutdown() {
+  // An end that bypassed exitProgram (SIGTERM, SIGHUP, a run-time error) still closes the session
+  // in the log as exitProgram would: the call's end, then the exit line.
+  if (sessionOpen_) {
+    sessionOpen_ = false;
+    endCallForExit();
+    logEvent(kLogExited);
+  }
   if (state.musicOn && startupHooks.stopTune) startupHooks.stopTune();
   tick_.remove();
   serial.closePort();

@@ -34,6 +34,14 @@ namespace korv {
 constexpr size_t kScrollbackBytes = 64000;
 // The run-time error of a heap that cannot hold the scrollback.
 constexpr int kOutOfMemoryExitCode = 203;
+// Once standard input has ended (keys from a file), a call that is up is still shown until the
+// board hangs up or sends nothing for this long: long enough for a board that is busy (a mail
+// scan, a door loading) to go on, short enough that a board waiting at a prompt for keys that
+// will never come lets `korvalin < keys > transcript` end by itself.
+constexpr uint64_t kInputEndedQuietMicros = 30'000'000;
+// After that call's carrier has gone, what was still on its way (the board's last words, the
+// modem's NO CARRIER) is shown before the program ends.
+constexpr uint64_t kInputEndedSettleMicros = 500'000;
 
 // Features of other subsystems that start up with the terminal; each may be empty.
 struct StartupHooks {
@@ -87,6 +95,15 @@ class Terminal {
 
  private:
   void shutdown();
+  // The call this program times cannot outlive it here (the built-in modem and the network and
+  // child lines end with the process, and a serial device hangs up as its port is closed): it is
+  // ended and its end logged before the exit line, so that the log's last call has its online
+  // time and the connect-time statistics do not give it a later call's end.
+  void endCallForExit();
+  // The main loop found nothing to do and no key can ever come again.
+  void afterInputEnded();
+  // Typed keys that waited for a call that has since ended are dropped.
+  void dropKeysOfEndedCall();
   void takeQuietPasses();
   // Only while a mouse is present: whether a button is down.
   bool mouseButtonDown();
@@ -96,6 +113,14 @@ class Terminal {
   TickHandler tick_;
   uint8_t startAttribute_;
   uint32_t busyPasses_ = 0;
+  // Between "Korvalin Plus started." and "Korvalin Plus exited." in the log.
+  bool sessionOpen_ = false;
+  uint32_t carrierDropsSeen_ = 0;
+  // Since the end of input: whether a call was up then, and when a byte last arrived.
+  bool inputEndNoticed_ = false;
+  bool followingCall_ = false;
+  bool followedCallGone_ = false;
+  uint64_t lastArrivalMicros_ = 0;
 };
 
 // The pipeline's short path, here because it reads the switches of several parts: through the one

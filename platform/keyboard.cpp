@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <cctype>
+#include <deque>
 
 #include "platform/machine.h"
 
@@ -17,6 +18,19 @@ uint8_t altLetter(char letter) {
   return kCodes[upper - 'A'];
 }
 }  // namespace scan
+
+void Keyboard::push(Key key) {
+  if (buffer_.size() >= kBufferSize) {
+    Screen& screen = machine_.screen();
+    if (screen.onBell) screen.onBell();
+    return;
+  }
+  buffer_.push_back(key);
+}
+
+void Keyboard::dropCharacters() {
+  std::erase_if(buffer_, [](const Key& key) { return key.ch != 0; });
+}
 
 bool Keyboard::keyPressed() {
   if (hasPendingScan_ || !buffer_.empty()) return true;

@@ -39,6 +39,14 @@ uint8_t altLetter(char letter);  // 'A'..'Z' (either case) -> scan code, 0 for o
 
 class Keyboard {
  public:
+  // Keys typed or pasted faster than the program takes them wait here, up to this many; the PC's
+  // BIOS held 15 and dropped further keys with a beep, which this buffer does too once it is full.
+  // The bound is a paste's worth rather than a typist's: a long message pasted into a board's
+  // editor (a few hundred lines) is kept whole while a slow line takes it, yet a paste of any
+  // size costs at most 32 KB here, and a hot key typed behind a full buffer waits at most as long
+  // as the line needs for 16 KB (about a minute at 2400 bit/s).
+  static constexpr size_t kBufferSize = 16384;
+
   explicit Keyboard(Machine& machine) : machine_(machine) {}
 
   // True when a key waits (the machine's input is polled first, cheaply).
@@ -51,11 +59,13 @@ class Keyboard {
   // attribute, Backspace deletes, Enter ends; at most maxLength characters.
   std::string readLine(Screen& screen, size_t maxLength = 255);
 
-  // Called by the machine's input sources.
-  void push(Key key) { buffer_.push_back(key); }
-  void pushChar(uint8_t c) { buffer_.push_back(Key{c, 0}); }
-  void pushExtended(uint8_t scanCode) { buffer_.push_back(Key{0, scanCode}); }
+  // Called by the machine's input sources; a key that finds the buffer full is dropped.
+  void push(Key key);
+  void pushChar(uint8_t c) { push(Key{c, 0}); }
+  void pushExtended(uint8_t scanCode) { push(Key{0, scanCode}); }
   void clear() { buffer_.clear(); pendingScan_ = 0; hasPendingScan_ = false; }
+  // Drops the waiting ordinary keys (characters) and keeps the extended ones in their order.
+  void dropCharacters();
   size_t waiting() const { return buffer_.size() + (hasPendingScan_ ? 1 : 0); }
 
  private:

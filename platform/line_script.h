@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,19 @@ class ScriptedLine : public LineBackend {
     return true;
   }
   ModemLines modemLines() const override { return lines; }
+
+  // A step the remote takes when machine time reaches `atMicros` (sends more, hangs up), run from
+  // the line's service step. Unlike SimMachine::at, a step still to come does not keep the
+  // program's input from ending, so a test can play a remote that goes on after the last key.
+  void at(uint64_t atMicros, std::function<void()> step) { steps_.emplace(atMicros, std::move(step)); }
+  uint64_t nextDeadline() const override { return steps_.empty() ? UINT64_MAX : steps_.begin()->first; }
+  void service(uint64_t nowMicros, bool) override {
+    while (!steps_.empty() && steps_.begin()->first <= nowMicros) {
+      std::function<void()> step = std::move(steps_.begin()->second);
+      steps_.erase(steps_.begin());
+      step();
+    }
+  }
   void setControlLines(bool d, bool r) override {
     bool changed = d != dtr || r != rts;
     dtr = d;
@@ -68,6 +82,7 @@ class ScriptedLine : public LineBackend {
 
  private:
   std::deque<char> incoming_;
+  std::multimap<uint64_t, std::function<void()>> steps_;
 };
 
 }  // namespace korv

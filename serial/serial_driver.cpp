@@ -77,6 +77,7 @@ uint16_t SerialDriver::openPort(uint16_t port) {
   port_ = port;
   sendStalled_ = false;
   receiveHeld_ = false;
+  carrierOn_ = false;
 
   out(kLcr, 0x03);
   {
@@ -137,7 +138,7 @@ bool SerialDriver::trySendChar(uint8_t byte) {
   txWrite_ = nextPosition(txWrite_, kTransmitQueueSize);
   ++txCount_;
   sendStalled_ = false;
-  if (in(kMsr) & kMsrCts) out(kIer, in(kIer) | kIerTransmit);
+  if (readModemStatus() & kMsrCts) out(kIer, in(kIer) | kIerTransmit);
   return true;
 }
 
@@ -145,6 +146,7 @@ bool SerialDriver::sendChar(uint8_t byte) {
   if (!installed_) return false;
   if (txCount_ >= kTransmitQueueSize) {
     if (sendStalled_) return false;
+    const uint32_t drops = carrierDrops_;
     uint64_t start = machine_.nowMicros();
     while (installed_ && txCount_ >= kTransmitQueueSize) {
       if (machine_.nowMicros() - start >= kSendStallMicros) {
@@ -153,12 +155,18 @@ bool SerialDriver::sendChar(uint8_t byte) {
       }
       machine_.idle();
     }
+    // The call this byte waited for has ended, and the queue went with it.
+    if (carrierDrops_ != drops) return false;
   }
   return trySendChar(byte);
 }
 
 void SerialDriver::sendString(std::string_view text) {
-  for (char c : text) sendChar(static_cast<uint8_t>(c));
+  const uint32_t drops = carrierDrops_;
+  for (char c : text) {
+    if (carrierDrops_ != drops) return;
+    sendChar(static_cast<uint8_t>(c));
+  }
 }
 
 bool SerialDriver::takeByte(uint8_t& byte) {
@@ -191,7 +199,22 @@ uint8_t SerialDriver::receiveChar() {
   return takeByte(byte) ? byte : 0;
 }
 
-bool SerialDriver::carrierDetected() { return installed_ && (in(kMsr) & kMsrDcd) != 0; }
+bool SerialDriver::carrierDetected() { return installed_ && (readModemStatus() & kMsrDcd) != 0; }
+
+uint8_t SerialDriver::readModemStatus() {
+  uint8_t msr = in(kMsr);
+  noteCarrier((msr & kMsrDcd) != 0);
+  return msr;
+}
+
+void SerialDriver::noteCarrier(bool on) {
+  if (carrierOn_ == on) return;
+  carrierOn_ = on;
+  if (on) return;
+  ++carrierDrops_;
+  InterruptsDisabled guard(bus_);
+  emptyTransmitQueue();
+}
 
 void SerialDriver::dropDtr() {
   if (!installed_) return;
@@ -222,6 +245,10 @@ void SerialDriver::flushReceive() {
 
 void SerialDriver::flushTransmit() {
   InterruptsDisabled guard(bus_);
+  emptyTransmitQueue();
+}
+
+void SerialDriver::emptyTransmitQueue() {
   txWrite_ = txRead_ = 1;
   txCount_ = 0;
   sendStalled_ = false;
@@ -264,7 +291,9 @@ void SerialDriver::onReceivedData() {
 }
 
 void SerialDriver::onTransmitEmpty() {
-  if (txCount_ != 0 && (in(kMsr) & kMsrCts)) {
+  // Read first: carrier found gone empties the queue.
+  const bool clearToSend = (readModemStatus() & kMsrCts) != 0;
+  if (txCount_ != 0 && clearToSend) {
     if (in(kLsr) & kLsrTransmitEmpty) {
       out(kData, tx_[txRead_ - 1]);
       txRead_ = nextPosition(txRead_, kTransmitQueueSize);
@@ -276,7 +305,7 @@ void SerialDriver::onTransmitEmpty() {
 }
 
 void SerialDriver::onModemStatus() {
-  uint8_t msr = in(kMsr);
+  uint8_t msr = readModemStatus();
   if (!(msr & kMsrDeltaCts)) return;
   uint8_t ier = in(kIer);
   out(kIer, (msr & kMsrCts) ? (ier | kIerTransmit) : static_cast<uint8_t>(ier & ~kIerTransmit));

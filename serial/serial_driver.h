@@ -62,13 +62,18 @@ class SerialDriver {
   // Parity code 0 to 4 and 1 or 2 stop bits; the break bit is kept.
   void setLineFormat(int parity, int stopBits);
   // Queues one byte; waits while the queue is full. Returns false when the byte was not queued
-  // (not installed, or the queue stayed full for kSendStallMicros).
+  // (not installed, the queue stayed full for kSendStallMicros, or the call it waited for ended).
   bool sendChar(uint8_t byte);
+  // sendChar for each character; the rest of the text is dropped when the call ends meanwhile.
   void sendString(std::string_view text);
   // The oldest received byte, or 0 when none waits (a received NUL is therefore lost).
   uint8_t receiveChar();
   // True while installed and the modem status shows DCD.
   bool carrierDetected();
+  // How often carrier has gone since the driver was made. Whatever was still queued for sending
+  // when it went is dropped then: it was meant for the call, and would otherwise reach the
+  // modem's command mode. A caller that holds bytes of its own (typed keys) compares the count.
+  uint32_t carrierDrops() const { return carrierDrops_; }
   void dropDtr();
   void raiseDtr();
   // Holds a break on the line for 100 ms.
@@ -108,6 +113,11 @@ class SerialDriver {
   void onModemStatus();
   void bellWatchInterrupt();
   void updateFlowControl();
+  // Every read of the modem status goes through here, as reading it clears the change bits the
+  // interrupt would have seen: whichever read finds carrier gone acts on it.
+  uint8_t readModemStatus();
+  void noteCarrier(bool on);
+  void emptyTransmitQueue();
   uint8_t in(uint16_t offset);
   void out(uint16_t offset, uint8_t value);
 
@@ -131,6 +141,8 @@ class SerialDriver {
   uint16_t txWrite_ = 1, txRead_ = 1, txCount_ = 0;
   bool sendStalled_ = false;
   bool receiveHeld_ = false;
+  bool carrierOn_ = false;
+  uint32_t carrierDrops_ = 0;
 };
 
 }  // namespace korv

@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end: korvalin in a real terminal (tmux) dials the demo board through the built-in modem,
 # shows the board's coloured welcome, sends typed keys, hangs up with Alt-H, and logs the call;
+# SIGTERM and SIGHUP (the latter during a call) end a run with the call's end and the exit logged;
 # then F5 ends a run with exit code 5 and /? leaves its help on the screen.
 #
 #   e2e_dial.sh KORVALIN DEMOBOARD
@@ -10,11 +11,11 @@ korvalin=$1
 demoboard=$2
 work=$(mktemp -d)
 session="korv-e2e-$$"
-board_pid=""
+. "$(dirname "$0")/e2e_board.sh"
 
 cleanup() {
   tmux kill-session -t "$session" 2>/dev/null || true
-  if [ -n "$board_pid" ]; then kill "$board_pid" 2>/dev/null || true; fi
+  stop_board
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -39,34 +40,12 @@ wait_for() {
   return 1
 }
 
-# The board on a free port: it tells which one it took.
-"$demoboard" 0 > "$work/board.out" 2>&1 &
-board_pid=$!
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/^demoboard listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/board.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the demo board did not start"
+start_board || fail "the demo board did not start"
+write_settings ATZ
+# The machine: COM1 is the built-in modem (the default); no mouse (KORV_MOUSE), so tmux keeps its
+# own.
 
-# A configuration with ANSI and colour codes on and a session log; lines ended by CR LF.
-{
-  i=1
-  while [ "$i" -le 10 ]; do printf '!\r\n!\r\n!\r\n!\r\n!\r\n\r\n'; i=$((i + 1)); done
-  i=1
-  while [ "$i" -le 10 ]; do printf '\r\n'; i=$((i + 1)); done
-  printf 'KORV.LOG\r\n1\r\n2400\r\n0\r\n1\r\nATZ\r\n\r\n\r\n'
-  for c in 1 7 11 7 5 14 7 15 10 11; do printf '%s\r\n' "$c"; done
-  printf '35\r\n0\r\n'
-  i=1
-  while [ "$i" -le 255 ]; do printf '%s\r\n' "$i"; i=$((i + 1)); done
-  printf '0\r\n0\r\n1\r\n1\r\n0\r\n1200\r\nATDT\r\n\r\n0\r\n0\r\n'
-} > "$work/SCRIPTS.CFG"
-# The machine: COM1 is the built-in modem (the default); no mouse, so tmux keeps its own.
-printf 'mouse = off\n' > "$work/korvmach.cfg"
-
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; sleep 30"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
 wait_for "F10 = Menu" 10 || fail "no status line"
 wait_for "OK" 10 || fail "the modem did not answer the initialisation"
 
@@ -109,7 +88,7 @@ grep -q "Carrier dropped after " "$work/KORV.LOG" || fail "carrier loss not logg
 grep -q "Korvalin Plus exited." "$work/KORV.LOG" || fail "exit not logged"
 # A signal ends the program through its shutdown path; what was logged is on the disk.
 tmux kill-session -t "$session" 2>/dev/null || true
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; sleep 30"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
 wait_for "F10 = Menu" 10 || fail "no status line after the restart"
 pane_pid=$(tmux display-message -p -t "$session" '#{pane_pid}')
 korv_pid=$(pgrep -P "$pane_pid" -x korvalin || true)
@@ -121,20 +100,42 @@ for _ in $(seq 50); do
 done
 kill -0 "$korv_pid" 2>/dev/null && fail "korvalin did not end on SIGTERM"
 [ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 2 ] || fail "second start not logged"
+[ "$(grep -c "Korvalin Plus exited." "$work/KORV.LOG")" -eq 2 ] || fail "the SIGTERM exit was not logged"
+
+# SIGHUP while a call is up ends the call: its end is logged with the online time, then the exit.
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
+wait_for "OK" 10 || fail "the modem did not answer the initialisation for the SIGHUP run"
+tmux send-keys -t "$session" "ATDT127.0.0.1:$port" Enter
+wait_for "Name:" 15 || fail "no name prompt for the SIGHUP run"
+wait_for "0:00:0" 10 || fail "no online time for the SIGHUP run"
+sleep 1
+pane_pid=$(tmux display-message -p -t "$session" '#{pane_pid}')
+korv_pid=$(pgrep -P "$pane_pid" -x korvalin || true)
+[ -n "$korv_pid" ] || fail "korvalin is not running under the pane for the SIGHUP run"
+kill -HUP "$korv_pid"
+for _ in $(seq 50); do
+  kill -0 "$korv_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$korv_pid" 2>/dev/null && fail "korvalin did not end on SIGHUP"
+tail -n 2 "$work/KORV.LOG" | tr -d '\r' | head -n 1 | grep -qE "  Carrier dropped after  0: 0:[ 0-9][0-9]$" ||
+  fail "the call's end was not logged before the exit on SIGHUP"
+tail -n 1 "$work/KORV.LOG" | grep -q "  Korvalin Plus exited." || fail "the SIGHUP exit was not logged"
 
 # F5 ends the program with exit code 5, through exitProgram (the exit is logged).
 tmux kill-session -t "$session" 2>/dev/null || true
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; echo \"exit=\$?\"; sleep 30"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; echo \"exit=\$?\"; sleep 30"
 wait_for "F10 = Menu" 10 || fail "no status line for the F5 run"
 tmux send-keys -t "$session" F5
 wait_for "exit=5" 10 || fail "F5 did not end the program with exit code 5"
-[ "$(grep -c "Korvalin Plus exited." "$work/KORV.LOG")" -eq 2 ] || fail "the F5 exit was not logged"
+[ "$(grep -c "Korvalin Plus exited." "$work/KORV.LOG")" -eq 4 ] || fail "the F5 exit was not logged"
 
 # /? leaves its help on the user's screen and ends with code 0, logging nothing.
 tmux kill-session -t "$session" 2>/dev/null || true
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin' -?; echo \"exit=\$?\"; sleep 30"
+tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin' -?; echo \"exit=\$?\"; sleep 30"
 wait_for "exit=0" 10 || fail "/? did not end with exit code 0"
 wait_for "/L KORVALIN.LOG  Log to file KORVALIN.LOG" 1 || fail "no help text after /?"
-[ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 3 ] || fail "/? logged a start"
+[ "$(grep -c "Korvalin Plus started." "$work/KORV.LOG")" -eq 4 ] || fail "/? logged a start"
 [ -n "${KORV_E2E_SHOW:-}" ] && cat "$work/KORV.LOG"
 echo "PASS"

@@ -45,6 +45,29 @@ TEST_F(StartupTest, StartAndExitAreLogged) {
   EXPECT_NE(second, std::string::npos);
 }
 
+// A port that cannot be opened says so on the first row of the terminal window, where it stays
+// while the program runs on without a driver; the status line shows the port as configured.
+TEST_F(StartupTest, APortThatCannotBeOpenedIsReportedWhereTheUserSeesIt) {
+  struct Case {
+    uint16_t port;
+    const char* message;
+    const char* status;
+  };
+  const Case cases[] = {
+      {12, "Invalid port number: 12", "COM 12  2400 N81  "},
+      {2, "No hardware for port 2", "COM 2  2400 N81  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    writeSettings([&c](Settings& s) { s.comPort = c.port; });
+    machine.typeAt(machine.nowMicros() + 2 * kSecond, alt('X'));
+    EXPECT_EQ(runProgram(), 0);
+    EXPECT_EQ(row(2), c.message);
+    EXPECT_EQ(row(3), "");
+    EXPECT_EQ(screen().rowText(1).substr(16, std::string_view(c.status).size()), c.status);
+  }
+}
+
 TEST_F(StartupTest, TheTerminalWindowIsUnderTheStatusRow) {
   start();
   EXPECT_EQ(screen().window().top, 2);

@@ -30,6 +30,7 @@ TEST(StatusTextTest, OnlineTimesAndPortSettings) {
   EXPECT_EQ(portSettingsText(1, 2400, 0, false), "COM 1  2400 N81  ");
   EXPECT_EQ(portSettingsText(2, 38400, 1, true), "COM 2 38400 E72  ");
   EXPECT_EQ(portSettingsText(4, 300, 4, false), "COM 4   300 M71  ");
+  EXPECT_EQ(portSettingsText(12, 2400, 0, false), "COM 12  2400 N81  ");  // not "COM 2"
   EXPECT_EQ(portSettingsText(3, 9600, 2, false).substr(12, 3), "O71");
   EXPECT_EQ(portSettingsText(3, 9600, 3, false).substr(12, 3), "S71");
 }

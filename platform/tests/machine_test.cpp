@@ -53,6 +53,32 @@ TEST(SimMachine, ScriptedKeysArriveOnTimeAndEndTheProgram) {
   EXPECT_TRUE(shutdown);
 }
 
+// A paste of any size costs a bounded buffer: keys beyond it are dropped with a bell. Dropping the
+// characters (the keys a call was waiting to send) leaves the hot keys in their order.
+TEST(Keyboard, BufferIsBoundedAndDropsCharactersOnRequest) {
+  TempDir dir;
+  SimMachine m(dir.path());
+  int bells = 0;
+  m.screen().onBell = [&] { ++bells; };
+  Keyboard& keyboard = m.keyboard();
+  keyboard.pushExtended(scan::kF1);
+  for (size_t i = 0; i < Keyboard::kBufferSize + 99; ++i) keyboard.pushChar('x');
+  EXPECT_EQ(keyboard.waiting(), Keyboard::kBufferSize);
+  EXPECT_EQ(bells, 100);
+  keyboard.pushExtended(scan::kF2);  // a full buffer takes no hot key either
+  EXPECT_EQ(bells, 101);
+
+  keyboard.dropCharacters();
+  EXPECT_EQ(keyboard.waiting(), 1u);
+  keyboard.pushChar('a');
+  keyboard.pushExtended(scan::kF3);
+  keyboard.pushChar('b');
+  keyboard.dropCharacters();
+  EXPECT_EQ(keyboard.readKeyWhole(), (Key{0, scan::kF1}));
+  EXPECT_EQ(keyboard.readKeyWhole(), (Key{0, scan::kF3}));
+  EXPECT_EQ(keyboard.waiting(), 0u);
+}
+
 TEST(SimMachine, LineInputEchoesAndEdits) {
   TempDir dir;
   SimMachine m(dir.path());

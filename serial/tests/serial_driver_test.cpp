@@ -152,6 +152,46 @@ TEST_F(SerialDriverTest, SendGivesUpWhenCtsStaysOffAndDoesNotWaitAgain) {
   EXPECT_TRUE(driver.sendChar('w'));  // an emptied queue takes bytes again
 }
 
+// Bytes queued for a call that has ended would reach the modem's command mode: they go with it,
+// and so does a byte that was waiting for room; the next call's bytes go out as usual.
+TEST_F(SerialDriverTest, CarrierLossDropsWhatWasQueuedForTheCall) {
+  line->lines.dcd = true;
+  open();
+  EXPECT_TRUE(driver.carrierDetected());
+  line->lines.cts = false;  // the board does not read
+  machine.poll();
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(driver.sendChar('p'));
+  machine.at(3'000'000, [&] {
+    line->lines.dcd = false;
+    line->lines.cts = true;  // a modem back in command mode takes bytes again
+  });
+  EXPECT_FALSE(driver.sendChar('q'));
+  EXPECT_LT(machine.nowMicros(), SerialDriver::kSendStallMicros);
+  EXPECT_EQ(driver.transmitCount(), 0u);
+  EXPECT_EQ(driver.carrierDrops(), 1u);
+  machine.poll();
+  EXPECT_EQ(line->sent, "");
+
+  // A text being sent stops where the call ended.
+  line->lines.dcd = true;
+  line->lines.cts = false;
+  EXPECT_TRUE(driver.carrierDetected());
+  machine.at(machine.nowMicros() + 1'000'000, [&] {
+    line->lines.dcd = false;
+    line->lines.cts = true;
+  });
+  driver.sendString(std::string(40, 't'));
+  EXPECT_EQ(driver.carrierDrops(), 2u);
+  machine.poll();
+  EXPECT_EQ(line->sent, "");
+
+  // Without a call, bytes go to the modem as commands.
+  driver.sendString("AT\r");
+  machine.poll();
+  EXPECT_EQ(line->sent, "AT\r");
+  EXPECT_EQ(driver.carrierDrops(), 2u);
+}
+
 TEST_F(SerialDriverTest, FullRingDropsFurtherBytesAndKeepsOrder) {
   open();
   std::string data;
