@@ -1,10 +1,12 @@
 #pragma once
-// What the escape interpreter does to the screen, as a handful of semantic calls.
+// What the escape interpreter and the Avatar commands do to the screen, as a handful of semantic
+// calls.
 //
-// The interpreter decides every move itself (defaults, clamps, the reply) and reaches the screen
-// only through this interface, so its tests can run on a recording fake and the same interpreter
-// can drive any text layer. Positions are counted from 1 and relative to the current text window.
-// The interpreter calls it only while a sequence is being carried out, never for plain text.
+// The interpreters decide every move themselves (defaults, clamps, the reply) and reach the screen
+// only through this interface, so their tests can run on a recording fake and the same
+// interpreters can drive any text layer. Positions are counted from 1 and relative to the current
+// text window. The interpreters call it only while a sequence is being carried out, never for
+// plain text.
 
 #include <cstdint>
 #include <string_view>
@@ -33,6 +35,19 @@ class AnsiScreen {
   // Writes text through the text layer as received text is written (control characters act):
   // used for a music string that grew too long to be one.
   virtual void showText(std::string_view text) = 0;
+
+  // The Avatar commands' cell operations: they fill areas and move parts of a row, which must not
+  // wrap or scroll the way writing text does.
+  // The size of the current window in cells.
+  virtual int windowColumns() const = 0;
+  virtual int windowRows() const = 0;
+  // The character in a cell of the window; 0 for a cell outside it.
+  virtual uint8_t characterAt(int column, int row) const = 0;
+  // Puts `c` as a glyph in the current attribute into a cell; the cursor stays, nothing wraps or
+  // scrolls. Ignored outside the window.
+  virtual void putCharacter(int column, int row, uint8_t c) = 0;
+  // Writes `c` as a glyph at the cursor (no control-character meaning), moving on as text does.
+  virtual void showGlyph(uint8_t c) = 0;
 };
 
 }  // namespace korv

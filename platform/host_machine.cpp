@@ -17,6 +17,7 @@
 #include "platform/host_printer.h"
 #include "platform/host_process.h"
 #include "platform/host_signals.h"
+#include "platform/host_sound.h"
 #include "platform/host_terminal.h"
 #include "platform/serial_ports.h"
 
@@ -27,8 +28,6 @@ namespace {
 constexpr uint64_t kBusyPresentMicros = 30000;
 // The terminal bell rings at most this often: a tune's notes are not a row of bells.
 constexpr uint64_t kBellIntervalMicros = 100000;
-// Above this the speaker's tone is inaudible.
-constexpr int kHighestAudibleHz = 20000;
 
 uint64_t monotonicMicros() {
   timespec ts{};
@@ -95,10 +94,9 @@ HostMachine::HostMachine(int argc, char** argv, HostIo io)
   // A terminal that cannot report clicks has no mouse, as a PC without a mouse driver.
   bool reports = terminalReportsMouse(term, ::access("/dev/gpmctl", F_OK) == 0);
   mouse().setAvailable(onTerminal && reports && config().flag("mouse", true));
-  // A tone nobody can hear (a program's way of keeping the speaker "busy") rings no bell.
-  speaker().onStart = [this](int frequency) {
-    if (frequency <= kHighestAudibleHz) beep();
-  };
+  // The speaker sounds through the sound device (or what the configuration names), with the
+  // terminal bell standing in where there is none.
+  speaker().setOutput(makeHostSpeaker(config(), [this] { beep(); }));
   screen().onBell = [this] { beep(); };
   printer_ = std::make_unique<HostPrinter>(config(), files());
 

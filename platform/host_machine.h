@@ -10,7 +10,8 @@
 // written when the program ends.
 //
 // Machine configuration read here: "mouse" (on by default; off leaves the terminal's own selection
-// and paste alone), "printer" and "printer.file" (host_printer.h), "program.NAME" (programs.cpp).
+// and paste alone), "printer" and "printer.file" (host_printer.h), "program.NAME" (programs.cpp),
+// "speaker" (host_sound.h).
 // The environment children get, and that environment() answers: COMSPEC (default
 // "C:\COMMAND.COM", which the program map turns into the user's shell) and PROMPT (default "$p$g")
 // are always set; other names are the process's own variables.

@@ -1,7 +1,8 @@
 #pragma once
 // The machine configuration: what sits behind the serial ports, where drive letters point, the
-// program map's overrides, the mouse, the printer. It is not the programs' own configuration
-// (SCRIPTS.CFG and the other suite files); it describes the PC the programs run on.
+// program map's overrides, the mouse, the printer, the speaker ("speaker", host_sound.h). It is
+// not the programs' own configuration (SCRIPTS.CFG and the other suite files); it describes the
+// PC the programs run on.
 //
 // Read from the file "korvmach.cfg" in the working directory (lines "key = value", "#" starts a
 // comment), then from environment variables, which win: key "com1" is KORV_COM1, "drive.d" is
