@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include "platform/host_signals.h"
 #include "platform/host_sound.h"
 #include "platform/host_terminal.h"
+#include "platform/host_window.h"
 #include "platform/serial_ports.h"
 
 namespace korv {
@@ -66,6 +68,12 @@ void writeFully(int fd, std::string_view text) {
   }
 }
 
+std::string baseName(const char* path) {
+  std::string name = path ? path : "";
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 std::string hostVariable(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -85,7 +93,16 @@ HostMachine::HostMachine(int argc, char** argv, HostIo io)
   bool onTerminal = ::isatty(io.inFd) && ::isatty(io.outFd);
   const char* termVariable = std::getenv("TERM");
   std::string_view term = termVariable ? termVariable : "";
-  if (onTerminal) {
+  if (windowWanted(config())) {
+    std::string error;
+    window_ = HostWindow::open(config(), baseName(argc > 0 ? argv[0] : nullptr), io.outFd, error);
+    if (!window_) {
+      std::string report = error + "\n";
+      ssize_t ignored = ::write(2, report.data(), report.size());
+      (void)ignored;
+      std::exit(1);  // before the program started: there is nothing to shut down
+    }
+  } else if (onTerminal) {
     terminal_ = std::make_unique<HostTerminal>(io.inFd, io.outFd, term == "linux");
   } else {
     pipeline_ = std::make_unique<HostPipeline>(io.inFd, io.outFd);
@@ -93,9 +110,9 @@ HostMachine::HostMachine(int argc, char** argv, HostIo io)
   }
   // A terminal that cannot report clicks has no mouse, as a PC without a mouse driver.
   bool reports = terminalReportsMouse(term, ::access("/dev/gpmctl", F_OK) == 0);
-  mouse().setAvailable(onTerminal && reports && config().flag("mouse", true));
+  mouse().setAvailable((window_ || (onTerminal && reports)) && config().flag("mouse", true));
   // The speaker sounds through the sound device (or what the configuration names), with the
-  // terminal bell standing in where there is none.
+  // terminal's or the window's bell standing in where there is none.
   speaker().setOutput(makeHostSpeaker(config(), [this] { beep(); }));
   screen().onBell = [this] { beep(); };
   printer_ = std::make_unique<HostPrinter>(config(), files());
@@ -124,6 +141,7 @@ void HostMachine::finish() {
   if (finished_) return;
   finished_ = true;
   if (terminal_) terminal_->finish(screen());
+  if (window_) window_->finish(screen().video());
   if (pipeline_) pipeline_->finish(screen().video());
   printer_->flush();
 }
@@ -150,6 +168,7 @@ std::string HostMachine::environment(const std::string& name) const {
 Printer& HostMachine::printer() { return *printer_; }
 
 bool HostMachine::inputEnded() const {
+  if (window_) return false;  // closing the window ends the program as a hang-up does
   if (terminal_) return terminal_->inputClosed() && terminal_->decoderDeadline() == UINT64_MAX;
   return pipeline_->ended();
 }
@@ -160,7 +179,10 @@ void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<Event
   fds.push_back(pollfd{signals_->fd(), POLLIN, 0});
   int input = -1;
   if (!childRunning_) {
-    if (terminal_) {
+    if (window_) {
+      input = window_->inputFd();
+      deadlineMicros = std::min(deadlineMicros, window_->wakeBy(nowMicros()));
+    } else if (terminal_) {
       if (!terminal_->inputClosed()) input = terminal_->inputFd();
     } else if (keyboard().waiting() == 0) {
       input = pipeline_->inputFd();
@@ -233,6 +255,11 @@ void HostMachine::pumpInput() {
 }
 
 void HostMachine::deliverInput(uint64_t now) {
+  if (window_) {
+    window_->deliver(keyboard(), mouse());
+    if (window_->closeRequested()) halt(128 + SIGHUP);
+    return;
+  }
   if (pipeline_) {
     if (inputReady_) pipeline_->readInput();
     if (keyboard().waiting() == 0) {
@@ -265,14 +292,16 @@ void HostMachine::deliverInput(uint64_t now) {
 }
 
 void HostMachine::present(bool waiting) {
-  if (!terminal_ || childRunning_ || finished_) return;
+  if ((!terminal_ && !window_) || childRunning_ || finished_) return;
   uint64_t now = nowMicros();
   if (!waiting && now - lastPresent_ < kBusyPresentMicros) return;
   lastPresent_ = now;
+  if (window_) return window_->present(screen(), now);
   terminal_->present(screen(), mouse().present());
 }
 
 void HostMachine::beep() {
+  if (window_) return window_->bell();
   if (!terminal_ || childRunning_) return;
   uint64_t now = nowMicros();
   if (bellSounded_ && now - lastBell_ < kBellIntervalMicros) return;
@@ -388,6 +417,7 @@ void HostMachine::pumpLine(HostChild& child, ChildLine& line, bool final) {
 
 void HostMachine::reportFatal(const std::string& text) {
   if (terminal_) terminal_->finish(screen());
+  if (window_) window_->finish(screen().video());
   writeFully(2, text);
 }
 

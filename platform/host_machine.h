@@ -9,9 +9,9 @@
 // scroll off the top are written to standard output as text lines, and the final screen is
 // written when the program ends.
 //
-// Machine configuration read here: "mouse" (on by default; off leaves the terminal's own selection
-// and paste alone), "printer" and "printer.file" (host_printer.h), "program.NAME" (programs.cpp),
-// "speaker" (host_sound.h).
+// Machine configuration read here: "screen" (host_window.h), "mouse" (on by default; off leaves the
+// terminal's own selection and paste alone), "printer" and "printer.file" (host_printer.h),
+// "program.NAME" (programs.cpp), "speaker" (host_sound.h).
 // The environment children get, and that environment() answers: COMSPEC (default
 // "C:\COMMAND.COM", which the program map turns into the user's shell) and PROMPT (default "$p$g")
 // are always set; other names are the process's own variables.
@@ -27,6 +27,7 @@
 namespace korv {
 
 class HostTerminal;  // the user's terminal (host_terminal.h)
+class HostWindow;    // or a window of its own (host_window.h)
 class HostSignals;
 class HostPipeline;
 class ProgramMap;
@@ -82,6 +83,7 @@ class HostMachine : public Machine {
   uint64_t startMicros_ = 0;
   std::unique_ptr<HostSignals> signals_;
   std::unique_ptr<HostTerminal> terminal_;
+  std::unique_ptr<HostWindow> window_;
   std::unique_ptr<HostPipeline> pipeline_;
   std::unique_ptr<Printer> printer_;
   std::unique_ptr<ProgramMap> programs_;
