@@ -135,6 +135,9 @@ TEST_F(Package, TheProgramsRunFromAFreshRoot) {
   }
   std::string work = dir_.path() + "/work";
   ASSERT_EQ(::mkdir(work.c_str(), 0755), 0);
+  Ran version = run("cd " + work + " && " + root + "/usr/bin/korvalin --version </dev/null");
+  EXPECT_EQ(version.status, 0) << version.out;
+  EXPECT_NE(version.out.find(KORV_VERSION), std::string::npos) << version.out;
   Ran help = run("cd " + work + " && " + root + "/usr/bin/korvalin '/?' </dev/null");
   EXPECT_EQ(help.status, 0) << help.out;
   EXPECT_NE(help.out.find("Korvalin Plus Command Line Options"), std::string::npos) << help.out;

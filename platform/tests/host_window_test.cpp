@@ -81,7 +81,8 @@ const bool kRanAsWindowProbe = [] {
   char self[] = "windowprobe";
   char* argv[] = {self, nullptr};
   std::string dir = notes;
-  std::exit(hostMain(1, argv, [&dir](Machine& m) { return windowProbe(m, dir); }));
+  constexpr ProgramInfo kWindowProbe{"windowprobe", "windowprobe\n"};
+  std::exit(hostMain(1, argv, kWindowProbe, [&dir](Machine& m) { return windowProbe(m, dir); }));
 }();
 
 std::string selfPath() {
