@@ -21,12 +21,28 @@ bool validUtf8(std::string_view text) {
   return true;
 }
 
+// A control character inside a name would break the directory's lines: it becomes a blank.
 std::string toCp437(std::string_view text) {
-  if (!validUtf8(text)) return std::string(text);
-  Utf8ToCp437 decoder;
   std::string out;
-  decoder.decode(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out);
+  if (validUtf8(text)) {
+    Utf8ToCp437 decoder;
+    decoder.decode(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out);
+  } else {
+    out = std::string(text);
+  }
+  for (char& c : out)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = ' ';
   return out;
+}
+
+bool plainHost(std::string_view host) {
+  for (char c : host) {
+    auto b = static_cast<uint8_t>(c);
+    // An IPv6 literal cannot be written back as host:port in the phone book: such a board is
+    // skipped, as is a host with a blank, a control character or the phone book's own marks.
+    if (b <= 0x20 || b >= 0x7F || std::string_view("#=@/:").find(c) != std::string_view::npos) return false;
+  }
+  return !host.empty();
 }
 
 // One section as read, before it is judged.
@@ -49,7 +65,7 @@ std::optional<Board> judge(const Section& s) {
   std::string host;
   uint16_t port = 0;
   if (!splitHostPort(s.address, defaultPort(board.protocol), host, port)) return std::nullopt;
-  if (host.find_first_of(" \t#=@/") != std::string::npos) return std::nullopt;
+  if (!plainHost(host)) return std::nullopt;
   if (!s.port.empty()) {
     if (s.port.size() > 5 || s.port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     long value = std::stol(s.port);

@@ -55,6 +55,8 @@ TEST(BoardList, SectionsOneByOne) {
       {"address with a blank", "[Q]\nAddress=q .org\n", {}, 1},
       {"unknown type", "[R]\nConnectionType=rlogin\nAddress=r.org\n", {}, 1},
       {"name not UTF-8 is kept as bytes", "[\x82t\x82]\nAddress=c.org\n", {{"\x82t\x82", P::kTelnet, "c.org", 23, ""}}, 0},
+      {"control characters in a name become blanks", "[A\tB\rC]\nAddress=t.org\n", {{"A B C", P::kTelnet, "t.org", 23, ""}}, 0},
+      {"IPv6 literal", "[V6]\nAddress=::1\n", {}, 1},
       {"nothing at all", "", {}, 0},
   };
   for (const Case& c : cases) {
