@@ -35,6 +35,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the outside programs they start: lrzsz for transfers, unzip and zip for mail packets. The window
 # draws with the distribution's console fonts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libgcc-s1, libstdc++6, libtelnet2, libsdl2-2.0-0, zlib1g, lrzsz, unzip, zip")
+    "libc6, libgcc-s1, libstdc++6, libtelnet2, libssh-4, libsdl2-2.0-0, zlib1g, lrzsz, unzip, zip")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-setup-linux")
 include(CPack)

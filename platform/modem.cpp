@@ -1,40 +1,25 @@
 #include "platform/modem.h"
 
-#include <cctype>
-#include <fstream>
+#include <unistd.h>
 
+#include <cstring>
+
+#include "platform/config_directory.h"
 #include "platform/machine.h"
+#include "platform/modem_utf8.h"
+#include "platform/ssh.h"
 #include "platform/telnet.h"
+#include "platform/text_case.h"
 
 namespace korv {
 namespace {
 
 constexpr size_t kTerminalQueueLimit = 64 * 1024;
+constexpr size_t kAnswerLimit = 255;
 
-std::string digitsOf(std::string_view text) {
-  std::string digits;
-  for (char c : text)
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#') digits.push_back(c);
-  return digits;
-}
-
-bool looksLikeNumber(std::string_view text) {
-  bool anyDigit = false;
-  for (char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      anyDigit = true;
-    } else if (std::string_view(" -()+*#,Ww!@").find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return anyDigit;
-}
-
-std::string trim(std::string_view text) {
-  size_t a = text.find_first_not_of(" \t\r");
-  if (a == std::string_view::npos) return {};
-  size_t b = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(a, b - a + 1));
+void wipe(std::string& secret) {
+  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  secret.clear();
 }
 
 }  // namespace
@@ -52,11 +37,17 @@ ModemLines Modem::modemLines() const {
   return lines;
 }
 
-short Modem::waitEvents() const { return socket_.events(); }
+int Modem::waitFd() const { return ssh_ ? ssh_->fd() : socket_.fd(); }
+short Modem::waitEvents() const { return ssh_ ? ssh_->events() : socket_.events(); }
+size_t Modem::pendingForRemote() const { return ssh_ ? ssh_->outboundSize() : socket_.outboundSize(); }
+bool Modem::callOpen() const {
+  return ssh_ ? ssh_->step() == SshSession::Step::kOpen : socket_.state() == SocketStream::State::kOpen;
+}
+ByteQueue& Modem::inbound() { return ssh_ ? ssh_->inbound() : socket_.inbound(); }
 
 uint64_t Modem::nextDeadline() const {
   uint64_t d = UINT64_MAX;
-  if (state_ == ModemState::kDialing) d = std::min(d, dialDeadline_);
+  if (state_ == ModemState::kDialing && question_ == Question::kNone) d = std::min(d, dialDeadline_);
   d = std::min(d, escapeAt_);
   if (!dtr_ && !dtrActed_ && dtrLowSince_ != UINT64_MAX)
     d = std::min(d, dtrLowSince_ + static_cast<uint64_t>(profile_.dtrDelayHundredths()) * 10000);
@@ -70,7 +61,13 @@ void Modem::transmit(uint8_t byte) {
   switch (state_) {
     case ModemState::kCommand:
     case ModemState::kOnlineCommand: commandByte(byte, now); break;
-    case ModemState::kDialing: endCall(ModemResult::kNoCarrier); break;  // a key abandons the call
+    case ModemState::kDialing:
+      if (question_ != Question::kNone) {
+        answerByte(byte, now);
+      } else {
+        endCall(ModemResult::kNoCarrier);  // a key abandons the call
+      }
+      break;
     case ModemState::kOnline: onlineByte(byte, now); break;
   }
 }
@@ -138,12 +135,20 @@ void Modem::onlineByte(uint8_t byte, uint64_t now) {
     plusCount_ = 0;
   }
   lastSentAt_ = now;
-  toNetwork(&byte, 1);
-  sendFlow_.update(socket_.outboundSize());
+  if (target_.utf8) {
+    std::string encoded;
+    appendCp437AsUtf8(byte, encoded);
+    toNetwork(reinterpret_cast<const uint8_t*>(encoded.data()), encoded.size());
+  } else {
+    toNetwork(&byte, 1);
+  }
+  sendFlow_.update(pendingForRemote());
 }
 
 void Modem::toNetwork(const uint8_t* bytes, size_t n) {
-  if (telnet_) {
+  if (ssh_) {
+    ssh_->write(bytes, n);
+  } else if (telnet_) {
     telnet_->send(bytes, n);
   } else {
     socket_.write(bytes, n);
@@ -162,16 +167,26 @@ bool Modem::receive(uint8_t& byte, bool rts) {
 
 void Modem::pumpNetwork() {
   if (state_ != ModemState::kOnline) return;
-  ByteQueue& in = socket_.inbound();
+  ByteQueue& in = inbound();
   while (!in.empty() && toTerminal_.size() < kTerminalQueueLimit) {
     size_t n = std::min<size_t>(in.size(), 16384);
     if (telnet_) {
       telnet_->receive(in.front(), n);
     } else {
-      toTerminal_.append(in.front(), n);
+      toTerminalData(in.front(), n);
     }
     in.drop(n);
   }
+}
+
+void Modem::toTerminalData(const uint8_t* bytes, size_t n) {
+  if (!utf8In_) {
+    toTerminal_.append(bytes, n);
+    return;
+  }
+  std::string decoded;
+  utf8In_->decode(bytes, n, decoded);
+  toTerminal_.append(decoded);
 }
 
 void Modem::result(ModemResult r) {
@@ -193,63 +208,178 @@ void Modem::result(ModemResult r) {
   toTerminal_.append(text);
 }
 
+// A "\n" in the text starts another line.
 void Modem::textLine(const std::string& text) {
   std::string crlf{static_cast<char>(profile_.crChar()), static_cast<char>(profile_.lfChar())};
-  toTerminal_.append(profile_.verbose ? crlf + text + crlf : text + crlf);
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') {
+      lines += crlf;
+    } else {
+      lines.push_back(c);
+    }
+  }
+  toTerminal_.append(profile_.verbose ? crlf + lines + crlf : lines + crlf);
 }
 
 // --- Calls --------------------------------------------------------------------------------------
 
-bool Modem::lookUp(const std::string& dialString, Target& target) const {
+bool Modem::lookUp(const std::string& dialString, CallTarget& target) {
   if (!looksLikeNumber(dialString)) {
-    return splitHostPort(dialString, 23, target.host, target.port);
+    std::optional<CallTarget> found = parseDialAddress(dialString);
+    if (found) target = *found;
+    return found.has_value();
   }
-  std::string wanted = digitsOf(dialString);
-  std::string path = machine_.config().get("phonebook");
-  if (path.empty()) return false;
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    size_t eq = line.find('=');
-    if (eq == std::string::npos || digitsOf(line.substr(0, eq)) != wanted) continue;
-    std::string rest = trim(line.substr(eq + 1));
-    std::string address = rest, protocol;
-    size_t blank = rest.find_first_of(" \t");
-    if (blank != std::string::npos) {
-      address = rest.substr(0, blank);
-      protocol = trim(rest.substr(blank));
-    }
-    for (char& c : protocol) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!protocol.empty() && protocol != "telnet" && protocol != "raw") return false;
-    target.telnet = protocol != "raw";
-    return splitHostPort(address, 23, target.host, target.port);
+  PhoneBookFile book = readPhoneBook(phoneBookPath(machine_));
+  std::optional<CallTarget> found = lookUpNumber(book.text, dialString);
+  if (!found) return false;
+  target = *found;
+  if (!target.password.empty() && !book.privateToOwner) {
+    // A password in a file others can read is as good as published: it is not sent, and the
+    // user is asked instead, with a word on why.
+    wipe(target.password);
+    textLine("The phone book can be read by others, so its password is not used.");
   }
-  return false;
+  return true;
 }
 
 void Modem::startDial(const std::string& dialString, uint64_t now) {
   hangUp();
   lastDial_ = dialString;
-  Target target;
+  CallTarget target;
   if (!lookUp(dialString, target)) {
     result(ModemResult::kNoCarrier);
     return;
   }
-  if (!socket_.connect(target.host, target.port)) {
+  target_ = target;
+  wipe(target.password);
+  if (!socket_.connect(target_.host, target_.port)) {
     result(socket_.failure() == SocketStream::Failure::kRefused     ? ModemResult::kBusy
            : socket_.failure() == SocketStream::Failure::kNoNetwork ? ModemResult::kNoDialtone
                                                                     : ModemResult::kNoCarrier);
     return;
   }
-  if (target.telnet) {
+  if (target_.utf8) utf8In_ = std::make_unique<Utf8ToCp437>();
+  if (target_.protocol == CallProtocol::kTelnet) {
     telnet_ = std::make_unique<TelnetSession>(
-        [this](const uint8_t* b, size_t n) { toTerminal_.append(b, n); },
+        [this](const uint8_t* b, size_t n) { toTerminalData(b, n); },
         [this](const uint8_t* b, size_t n) { socket_.write(b, n); });
   }
   state_ = ModemState::kDialing;
   dialDeadline_ = now + static_cast<uint64_t>(profile_.answerWaitSeconds()) * 1000000;
+}
+
+// --- SSH calls ----------------------------------------------------------------------------------
+
+void Modem::startSsh(uint64_t now) {
+  std::string directory = userConfigDirectory(machine_);
+  if (!makeUserConfigDirectory(directory)) {
+    // Without the suite's own known-hosts file no key could be checked; libssh would fall back on
+    // the user's SSH files, which are not ours to change.
+    textLine("No configuration directory for the known host keys (is HOME set?).");
+    endCall(ModemResult::kNoCarrier);
+    return;
+  }
+  knownHosts_ = directory + "/known_hosts";
+  int fd = ::dup(socket_.fd());
+  socket_.close();
+  if (fd < 0) {
+    endCall(ModemResult::kNoCarrier);
+    return;
+  }
+  ssh_ = std::make_unique<SshSession>(fd, target_.host, target_.port, knownHosts_, target_.user,
+                                      std::move(target_.password));
+  wipe(target_.password);
+  dialDeadline_ = now + static_cast<uint64_t>(profile_.answerWaitSeconds()) * 1000000;
+  serviceSsh();
+}
+
+void Modem::serviceSsh() {
+  if (state_ != ModemState::kDialing) {
+    ssh_->service();
+    return;
+  }
+  if (question_ != Question::kNone) return;
+  ssh_->service();
+  std::string where = target_.host + ":" + std::to_string(target_.port);
+  switch (ssh_->step()) {
+    case SshSession::Step::kHostKeyUnknown:
+      textLine("The host key of " + where + " is not known.\n" + ssh_->keyType() + " key fingerprint " +
+               ssh_->fingerprint());
+      ask(Question::kHostKey, "Accept it (yes/no)? ");
+      break;
+    case SshSession::Step::kNeedUser: ask(Question::kUser, "User name: "); break;
+    case SshSession::Step::kNeedPassword: ask(Question::kPassword, "Password: "); break;
+    case SshSession::Step::kOpen: connected(); break;
+    case SshSession::Step::kFailed: sshFailed(); break;
+    case SshSession::Step::kClosed: endCall(ModemResult::kNoCarrier); break;
+    default: break;
+  }
+}
+
+void Modem::ask(Question question, const std::string& text) {
+  question_ = question;
+  wipe(answer_);
+  std::string crlf{static_cast<char>(profile_.crChar()), static_cast<char>(profile_.lfChar())};
+  toTerminal_.append(crlf + text);
+}
+
+// The answer is read as a command line is: Backspace edits, carriage return ends it. Only the
+// password is not echoed.
+void Modem::answerByte(uint8_t byte, uint64_t now) {
+  bool echo = question_ != Question::kPassword;
+  if (byte == profile_.crChar()) {
+    answered(now);
+    return;
+  }
+  if (byte == profile_.backspaceChar() || byte == 0x7F) {
+    if (!answer_.empty()) {
+      answer_.back() = '\0';
+      answer_.pop_back();
+      if (echo) toTerminal_.append("\b \b");
+    }
+    return;
+  }
+  if (byte < 0x20 || answer_.size() >= kAnswerLimit) return;
+  answer_.push_back(static_cast<char>(byte));
+  if (echo) toTerminal_.push(byte);
+}
+
+void Modem::answered(uint64_t now) {
+  Question question = question_;
+  question_ = Question::kNone;
+  std::string crlf{static_cast<char>(profile_.crChar()), static_cast<char>(profile_.lfChar())};
+  toTerminal_.append(crlf);
+  switch (question) {
+    case Question::kHostKey: ssh_->answerHostKey(equalsNoCase(trim(answer_), "yes")); break;
+    case Question::kUser: ssh_->answerUser(std::string(trim(answer_))); break;
+    case Question::kPassword: ssh_->answerPassword(answer_); break;
+    case Question::kNone: break;
+  }
+  wipe(answer_);
+  dialDeadline_ = now + static_cast<uint64_t>(profile_.answerWaitSeconds()) * 1000000;
+  serviceSsh();
+}
+
+void Modem::sshFailed() {
+  std::string where = target_.host + ":" + std::to_string(target_.port);
+  switch (ssh_->failure()) {
+    case SshSession::Failure::kHostKeyChanged:
+      textLine("WARNING: THE HOST KEY OF " + where + " HAS CHANGED!\n"
+               "Someone may be listening in on the call. The board now shows\n" +
+               ssh_->keyType() + " key fingerprint " + ssh_->fingerprint() + "\n"
+               "Call refused. If the board's operator did change the key, remove the\n"
+               "board's line from " + knownHosts_);
+      break;
+    case SshSession::Failure::kHostKeyRefused: textLine("Host key not accepted: call refused."); break;
+    case SshSession::Failure::kKnownHosts: textLine("Cannot read or add to " + knownHosts_); break;
+    case SshSession::Failure::kAccessDenied: textLine("Access denied by the board."); break;
+    case SshSession::Failure::kNoLogIn: textLine("The board offers no log-in this modem knows."); break;
+    case SshSession::Failure::kChannel: textLine("The board refused to open a session."); break;
+    case SshSession::Failure::kHandshake:
+    case SshSession::Failure::kNone: textLine("The SSH connection failed."); break;
+  }
+  endCall(ModemResult::kNoCarrier);
 }
 
 void Modem::connected() {
@@ -264,8 +394,14 @@ void Modem::connected() {
 
 void Modem::hangUp() {
   socket_.close();
-  sendFlow_.update(socket_.outboundSize());
+  ssh_.reset();
+  sendFlow_.update(pendingForRemote());
   telnet_.reset();
+  utf8In_.reset();
+  wipe(target_.password);
+  target_ = CallTarget();
+  question_ = Question::kNone;
+  wipe(answer_);
   callUp_ = false;
   state_ = ModemState::kCommand;
   escapeAt_ = UINT64_MAX;
@@ -324,22 +460,29 @@ void Modem::checkEscape(uint64_t now) {
 
 void Modem::service(uint64_t now, bool /*fdReady*/) {
   if (socket_.fd() >= 0) socket_.service();
-  sendFlow_.update(socket_.outboundSize());
-  if (state_ == ModemState::kDialing) {
+  if (ssh_) serviceSsh();
+  sendFlow_.update(pendingForRemote());
+  if (state_ == ModemState::kDialing && !ssh_) {
     if (socket_.state() == SocketStream::State::kOpen) {
-      connected();
+      if (target_.protocol == CallProtocol::kSsh) {
+        startSsh(now);
+      } else {
+        connected();
+      }
     } else if (socket_.state() == SocketStream::State::kFailed) {
       endCall(socket_.failure() == SocketStream::Failure::kRefused ? ModemResult::kBusy
                                                                     : ModemResult::kNoCarrier);
     } else if (now >= dialDeadline_) {
       endCall(ModemResult::kNoAnswer);
     }
+  } else if (state_ == ModemState::kDialing && question_ == Question::kNone && now >= dialDeadline_) {
+    endCall(ModemResult::kNoAnswer);
   }
-  if (callUp_ && socket_.state() != SocketStream::State::kOpen) {
+  if (callUp_ && !callOpen()) {
     // What the remote sent before it hung up still reaches the terminal: the call ends once it
     // has all gone on (it waits here while the program is slow to take it).
     pumpNetwork();
-    if (state_ != ModemState::kOnline || socket_.inbound().empty()) endCall(ModemResult::kNoCarrier);
+    if (state_ != ModemState::kOnline || inbound().empty()) endCall(ModemResult::kNoCarrier);
   }
   if (state_ == ModemState::kOnline && toTerminal_.size() < kTerminalQueueLimit) pumpNetwork();
   checkEscape(now);

@@ -36,6 +36,7 @@ RingbookCommand option(char letter) {
     case 'T': case 't': return cmd(RingbookAction::importTelemate);
     case 'Q': case 'q': return cmd(RingbookAction::importQmodemPro);
     case 'U': case 'u': return cmd(RingbookAction::importBbsList);
+    case 'B': case 'b': return cmd(RingbookAction::importBoardList);
     case '?': return cmd(RingbookAction::help);
   }
   return cmd(RingbookAction::helpHint);
@@ -48,7 +49,11 @@ bool isOptionLetter(char c) { return option(c).action != RingbookAction::helpHin
 RingbookCommand parseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return cmd(RingbookAction::editLoop);
   const std::string& first = arguments[0];
-  if (first.size() >= 2 && first[0] == '/' && isOptionLetter(first[1])) return option(first[1]);
+  if (first.size() >= 2 && first[0] == '/' && isOptionLetter(first[1])) {
+    RingbookCommand command = option(first[1]);
+    if (command.action == RingbookAction::importBoardList && arguments.size() >= 2) command.number = arguments[1];
+    return command;
+  }
   if (first.size() >= 4) return cmd(RingbookAction::helpHint);
 
   int entry = 0;

@@ -15,6 +15,7 @@ enum class RingbookAction {
   create,        // /F
   search,        // /S
   importProcomm, importTelemate, importQmodemPro, importBbsList,  // /P /T /Q /U
+  importBoardList,  // /B [file]: an INI-style board list into the directory and the phone book
   help,          // /?
   helpHint,      // "RINGBOOK /? for help."
 };
@@ -22,7 +23,7 @@ enum class RingbookAction {
 struct RingbookCommand {
   RingbookAction action = RingbookAction::editLoop;
   int entry = 0;       // the entry number for editEntry, storeNumber and endAtOnce
-  std::string number;  // the number for storeNumber
+  std::string number;  // the number for storeNumber; for importBoardList the list's file name, if given
   bool operator==(const RingbookCommand&) const = default;
 };
 

@@ -28,6 +28,7 @@ int Ringbook::run(const std::vector<std::string>& arguments) {
     case RingbookAction::importTelemate:
     case RingbookAction::importQmodemPro: return importForeign(command.action);
     case RingbookAction::importBbsList: return importBbsList();
+    case RingbookAction::importBoardList: return importBoardList(command.number);
     case RingbookAction::help: return help();
     case RingbookAction::helpHint: return helpHint();
     case RingbookAction::editLoop:
@@ -78,7 +79,7 @@ int Ringbook::help() {
       "External Dialing Directory Editor For Korvalin Plus.",
       "",
       "Syntax: RINGBOOK [Entry] [PhoneNumber]",
-      "    Or: RINGBOOK [/F/S/Q/T/P/U]",
+      "    Or: RINGBOOK [/F/S/Q/T/P/U/B]",
       "",
       "/S to search, /F to format/create dialing directory",
       "Entry MUST be specified if phone number is.",
@@ -88,6 +89,8 @@ int Ringbook::help() {
       "RINGBOOK /P will convert Procomm Shareware format to Korvalin Plus",
       "RINGBOOK /U will attempt to convert an unknown format to Korvalin Plus",
       "            the /U option is useful for BBS lists",
+      "RINGBOOK /B [File] will convert a telnet/SSH board list (INI style) to",
+      "            Korvalin Plus and the modem's phone book",
   };
   for (const char* line : kLines) console_.writeLine(line);
   return 0;

@@ -30,6 +30,7 @@ class Ringbook {
   int search();
   int importForeign(RingbookAction action);
   int importBbsList();
+  int importBoardList(const std::string& fileName);
   int help();
   int helpHint();
 

@@ -32,6 +32,8 @@ TEST(CommandLine, ArgumentsDecideThePath) {
       {{"/Q"}, {A::importQmodemPro, 0, ""}},
       {{"/u"}, {A::importBbsList, 0, ""}},
       {{"/Unknown"}, {A::importBbsList, 0, ""}},  // only the letter after the slash counts
+      {{"/b"}, {A::importBoardList, 0, ""}},
+      {{"/B", "list.ini", "x"}, {A::importBoardList, 0, "list.ini"}},  // the list's file name
       {{"/?"}, {A::help, 0, ""}},
       {{"/X"}, {A::helpHint, 0, ""}},           // no option and no entry number
       {{"/XYZW"}, {A::helpHint, 0, ""}},

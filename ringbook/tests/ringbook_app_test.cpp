@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -265,10 +267,54 @@ TEST_F(RingbookTest, HelpText) {
   EXPECT_EQ(row(1), "External Dialing Directory Editor For Korvalin Plus.");
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(row(3), "Syntax: RINGBOOK [Entry] [PhoneNumber]");
-  EXPECT_EQ(row(4), "    Or: RINGBOOK [/F/S/Q/T/P/U]");
+  EXPECT_EQ(row(4), "    Or: RINGBOOK [/F/S/Q/T/P/U/B]");
   EXPECT_EQ(row(5), "");
   EXPECT_EQ(row(6), "/S to search, /F to format/create dialing directory");
   EXPECT_EQ(row(13), "            the /U option is useful for BBS lists");
+  EXPECT_EQ(row(14), "RINGBOOK /B [File] will convert a telnet/SSH board list (INI style) to");
+  EXPECT_EQ(row(15), "            Korvalin Plus and the modem's phone book");
+}
+
+// /B: the list into free entries and the phone book in the configuration directory, which is
+// made private to the user; the user's own phone-book lines stay.
+TEST_F(RingbookTest, BoardListFillsFreeEntriesAndThePhoneBook) {
+  writeSample();
+  machine.setEnvironment("HOME", dir.path());
+  dir.write("boards.lst", "[Alpha]\r\nAddress=alpha.org:2323\r\n[Beta]\r\nConnectionType=ssh\r\nAddress=beta.org\r\n"
+                          "[Bad]\r\nPort=1\r\n");
+  ASSERT_EQ(run({"/b", "boards.lst"}), 0);
+  EXPECT_EQ(row(1), "Boards found: 2");
+  EXPECT_EQ(row(2), "Added: 2");
+  EXPECT_EQ(row(4), "Sections that are no usable board, skipped: 1");
+  EXPECT_EQ(row(5), "Phone book: " + dir.file(".config/korvalin/phonebook"));
+  Directory d = directory();
+  EXPECT_EQ(d[3], (DialEntry{"Alpha", "700-0001", "", "0", "0"}));
+  EXPECT_EQ(d[5], (DialEntry{"Beta", "700-0002", "", "0", "0"}));
+  EXPECT_EQ(d[0].name, "The Night Owl BBS");
+  std::string book = dir.read(".config/korvalin/phonebook");
+  EXPECT_EQ(book, "700-0001 = alpha.org:2323 telnet  # board list: Alpha\n700-0002 = beta.org:22 ssh  # board list: Beta\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file(".config/korvalin/phonebook").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The user adds a line of their own; the list comes again with BOARDS.LST's default name.
+  dir.write(".config/korvalin/phonebook", "1 = mine.org\n" + book);
+  dir.write("BOARDS.LST", dir.read("boards.lst"));
+  ASSERT_EQ(run({"/B"}), 0);
+  EXPECT_EQ(row(3), "Already there, brought up to date: 2");
+  EXPECT_EQ(dir.read(".config/korvalin/phonebook"), "1 = mine.org\n" + book);
+  EXPECT_EQ(directory(), d);
+}
+
+TEST_F(RingbookTest, BoardListNotFoundOrNowhereToWrite) {
+  // Asked for, and an empty answer ends without writing anything.
+  ASSERT_EQ(run({"/B"}, "\r"), 0);
+  EXPECT_EQ(row(1), "BOARDS.LST not found. Please enter the filename of the board list:");
+  EXPECT_FALSE(dir.exists("DIALING.DIR"));
+  // Without HOME and a phonebook key there is no phone book to write.
+  dir.write("BOARDS.LST", "[A]\nAddress=a.org\n");
+  ASSERT_EQ(run({"/B"}), 1);
+  EXPECT_FALSE(dir.exists("DIALING.DIR"));
 }
 
 TEST_F(RingbookTest, ProcommFillsTheFirstEntriesAndKeepsTheRest) {

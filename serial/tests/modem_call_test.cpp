@@ -475,6 +475,42 @@ TEST_F(ModemCall, RefusedAndUnknownCallsAndRawPhoneBookEntries) {
   EXPECT_EQ(rawServer.data, all);  // raw: untouched, 0xFF single
 }
 
+// A board marked utf8 in the phone book: its UTF-8 reaches the terminal as CP437, and typed CP437
+// goes to it as UTF-8, on a telnet call and a raw one alike.
+TEST_F(ModemCall, Utf8BoardsAreTranslatedBothWays) {
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "telnet" : "raw");
+    TestServer board(telnet);
+    dir.write("phones.txt", "555-0200 = 127.0.0.1:" + std::to_string(board.port()) + (telnet ? " telnet" : " raw") +
+                                " utf8\n");
+    dial("555-0200");
+    // The board's small writes may wait for acknowledgements (Nagle), so real time passes too.
+    auto runBoard = [&](const std::function<bool()>& done) {
+      for (int round = 0; round < 5000; ++round) {
+        board.service();
+        machine.advance(1000);
+        collect();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      return false;
+    };
+    ASSERT_TRUE(runBoard([&] { return receivedText("CONNECT 2400\r\n") && board.connected(); })) << received;
+    received.clear();
+    board.send("\xE2\x95\x94\xE2\x95\x90 caf\xC3\xA9 \xE2\x82\xAC\xC3");
+    board.send("\xBC\r\n");  // a character cut between two writes
+    EXPECT_TRUE(runBoard([&] { return received.size() >= 12; }));
+    EXPECT_EQ(received, "\xC9\xCD caf\x82 ?\x81\r\n");
+    for (uint8_t b : {uint8_t{0x81}, uint8_t{'a'}, uint8_t{0xDB}}) ASSERT_TRUE(driver.sendChar(b));
+    EXPECT_TRUE(runBoard([&] { return board.data.size() >= 6; }));
+    EXPECT_EQ(board.data, "\xC3\xBC" "a\xE2\x96\x88");
+    driver.dropDtr();
+    machine.advance(100'000);
+    driver.raiseDtr();
+    EXPECT_FALSE(driver.carrierDetected());
+  }
+}
+
 TEST_F(ModemCall, NoAnswerWithinS7) {
   // A listener whose accept queue is full drops further connection attempts, so the call rings
   // unanswered.
