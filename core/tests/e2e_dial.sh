@@ -63,8 +63,6 @@ done
   while [ "$i" -le 255 ]; do printf '%s\r\n' "$i"; i=$((i + 1)); done
   printf '0\r\n0\r\n1\r\n1\r\n0\r\n1200\r\nATDT\r\n\r\n0\r\n0\r\n'
 } > "$work/SCRIPTS.CFG"
-# The machine: COM1 is the built-in modem (the default); no mouse, so tmux keeps its own.
-printf 'mouse = off\n' > "$work/korvmach.cfg"
 
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color '$korvalin'; sleep 30"
 wait_for "F10 = Menu" 10 || fail "no status line"
