@@ -53,7 +53,7 @@ TEST(ReplyFile, ByteForByte) {
   EXPECT_EQ(static_cast<uint8_t>(h[122]), 225);
   EXPECT_EQ(h.substr(123, 5), std::string("\x02\x00\x00\x00 ", 5));
   EXPECT_EQ(file.substr(256), pad(text, 128 * (blocks - 1)));
-  EXPECT_FALSE(rig.dir.exists("message"));
+  EXPECT_FALSE(rig.dir.exists("MESSAGE"));
   // Packed at the end: zip of the reply file into the REP packet, once.
   EXPECT_EQ(rig.calls("PKZIP.EXE"), 1);
   EXPECT_EQ(rig.m->programCalls().back().commandLine, "MYBBS.REP MYBBS.MSG");
@@ -184,9 +184,9 @@ TEST(ReplyDialogue, EscAbandonsTheReply) {
   makeStandardPacket(rig, {answered()});
   EXPECT_EQ(rig.run({"MYBBS"}, "R\r\r\x1b"), 0);
   EXPECT_FALSE(rig.dir.exists("MYBBS.MSG"));
-  EXPECT_TRUE(rig.dir.exists("message"));
+  EXPECT_TRUE(rig.dir.exists("MESSAGE"));
   EXPECT_EQ(rig.calls("PKZIP.EXE"), 0);
-  EXPECT_EQ(rig.dir.read("message").substr(0, 16), "JS> Hi there\r\nJS");
+  EXPECT_EQ(rig.dir.read("MESSAGE").substr(0, 16), "JS> Hi there\r\nJS");
 }
 
 TEST(ReplyDialogue, NoEditorEndsTheRun) {
