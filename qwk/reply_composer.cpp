@@ -240,7 +240,11 @@ void ReplyDialogue::showConferenceList() {
     // values of Page Up and Page Down and page the list as well.
     // Once the input has ended the list stays on screen as it was.
     std::optional<Key> next = m_.keyboard().readKeyUnlessEnded();
-    if (!next) return;
+    if (!next) {
+      screen_.textBackground(kBlack);
+      screen_.textColor(kLightGrey);
+      return;
+    }
     Key key = *next;
     uint8_t code = key.ch == 0 ? key.scan : key.ch;
     if (code == kPageUp) {

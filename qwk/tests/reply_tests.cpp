@@ -189,6 +189,32 @@ TEST(ReplyDialogue, EscAbandonsTheReply) {
   EXPECT_EQ(rig.dir.read("MESSAGE").substr(0, 16), "JS> Hi there\r\nJS");
 }
 
+// The input ends during the dialogue: the questions left keep what was typed so far (their
+// defaults otherwise), and the reply is filed and packed as at a normal end.
+TEST(ReplyDialogue, EndOfInputFilesAndPacksTheReply) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string subject;
+  } cases[] = {
+      {"right after the editor", "R", "Greetings"},
+      {"in the middle of the subject", "R\rNew sub", "New sub"},
+      {"at the conference list", "R\r\r\r?", "Greetings"},
+  };
+  for (const auto& c : cases) {
+    QwkRig rig;
+    makeStandardPacket(rig, {answered(), Msg{"102"}});
+    EXPECT_EQ(rig.run({"MYBBS"}, c.keys), 0) << c.name;
+    std::string file = rig.dir.read("MYBBS.MSG");
+    ASSERT_GE(file.size(), 384u) << c.name;
+    EXPECT_EQ(file.substr(128 + 71, 25), pad(c.subject, 25)) << c.name;
+    EXPECT_NE(file.find("My answer."), std::string::npos) << c.name;
+    EXPECT_EQ(rig.calls("PKZIP.EXE"), 1) << c.name;
+    EXPECT_TRUE(rig.dir.exists("MYBBS.REP")) << c.name;
+    for (const char* gone : {"MESSAGES.DAT", "CONTROL.DAT", "MESSAGE"}) EXPECT_FALSE(rig.dir.exists(gone)) << c.name << gone;
+  }
+}
+
 TEST(ReplyDialogue, NoEditorEndsTheRun) {
   QwkRig rig;
   rig.m->onProgram("SCRIBER.EXE", {});  // no editor anywhere
