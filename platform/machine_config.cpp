@@ -1,4 +1,6 @@
 #include "platform/machine_config.h"
+
+#include "platform/config_directory.h"
 #include "platform/text_case.h"
 
 #include <algorithm>
@@ -34,14 +36,9 @@ std::string variable(const std::vector<std::string>& environment, std::string_vi
 std::string MachineConfig::filePath(const std::vector<std::string>& environment) {
   std::string named = variable(environment, kMachineConfigVariable);
   if (!named.empty()) return named;
-  // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
-  std::string base = variable(environment, "XDG_CONFIG_HOME");
-  if (base.empty() || base[0] != '/') {
-    std::string home = variable(environment, "HOME");
-    if (home.empty()) return {};
-    base = home + "/.config";
-  }
-  return base + "/korvalin/" + kMachineConfigFile;
+  std::string directory = userConfigDirectory(variable(environment, "XDG_CONFIG_HOME"), variable(environment, "HOME"));
+  if (directory.empty()) return {};
+  return directory + "/" + kMachineConfigFile;
 }
 
 MachineConfig MachineConfig::load() {
