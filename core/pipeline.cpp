@@ -87,11 +87,8 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   if (hooks_.zmodemDetect) hooks_.zmodemDetect(c);
   if (c == kLineFeed) t_.helpers.mouseHide();
   if (settings.avatarOn) c = avatarStep(c, shown);
-
-  if (settings.ansiOn && t_.ansi.ansiReplyPending()) {
-    t_.serial.sendString(t_.ansi.ansiReply());
-    t_.ansi.clearAnsiReply();
-  }
+  // The interpreter's reply to a position query went out as the query was carried out
+  // (AnsiLineOutput): nothing between the two steps sends to the line.
 
   if (c == kBell) {
     c = 0;

@@ -21,11 +21,29 @@
 #include "core/status_line.h"
 #include "core/terminal_state.h"
 #include "emulation/ansi_interpreter.h"
+#include "emulation/ansi_output.h"
 #include "platform/screen.h"
+#include "serial/serial_driver.h"
 
 namespace korv {
 
 class Terminal;
+
+// The escape interpreter's output in the terminal. The answer to a cursor-position query goes out
+// on the line as the query is carried out, while ANSI is on: with ANSI off (only Doorway mode
+// feeds the interpreter then) an answer would tell the board to send what the user switched off.
+// Music strings have no player in this program yet, so they end here.
+class AnsiLineOutput final : public AnsiOutput {
+ public:
+  AnsiLineOutput(SerialDriver& serial, const Settings& settings) : serial_(serial), settings_(settings) {}
+  void ansiReply(std::string_view reply) override {
+    if (settings_.ansiOn) serial_.sendString(reply);
+  }
+
+ private:
+  SerialDriver& serial_;
+  const Settings& settings_;
+};
 
 struct PipelineHooks {
   std::function<void(uint8_t c)> matchFastScreens;  // while fastScreensOn

@@ -73,6 +73,7 @@ class Terminal {
   uint16_t activePort = 1;
   SerialDriver serial;
   AnsiTextScreen ansiScreen;
+  AnsiLineOutput ansiOutput;
   AnsiInterpreter ansi;
   SessionLog log;
   CaptureFile capture;
@@ -115,14 +116,14 @@ inline bool Pipeline::optionalStepsIdle() const {
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.decodeAsciiOn, s.scan.running, s.captureOn, s.chatkillOn, s.chatkill.release,
                                  t.settings.avatarOn, t.settings.fastScreensOn, t.colourCodes.collecting(),
-                                 t.ansi.ansiReplyPending(), glyphHooksSet_);
+                                 glyphHooksSet_);
 }
 
 inline bool Pipeline::consumedStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.scan.running, s.chatkillOn, s.chatkill.release, t.settings.fastScreensOn,
-                                 t.colourCodes.collecting(), t.ansi.ansiReplyPending(), consumedHooksSet_);
+                                 t.colourCodes.collecting(), consumedHooksSet_);
 }
 
 // StatusLine::statusRefresh through the program object: the state and the timer sit at fixed
