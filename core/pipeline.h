@@ -111,6 +111,8 @@ class Pipeline {
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
   [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
+  // Carries out what the colour-code collector asked for; returns the character it leaves.
+  uint8_t colourCodeStep(const ColourCodes::Step& step);
   void captureCharacter(uint8_t c, bool ansiConsumed);
   void releaseChatkill(uint8_t c);
   void avatarFormFeed();

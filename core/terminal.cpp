@@ -18,7 +18,6 @@ Terminal::Terminal(Machine& m)
       helpers(m, state, settings),
       status(*this, state, m.timer()),
       blanker(*this),
-      colourCodes(*this),
       pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
       hotkeys(*this),
       tick_(m.bus(), state),
