@@ -52,7 +52,9 @@ class ColourCodes {
   static constexpr int kLongestCode = 3;
 
   bool collecting() const { return state_ != State::closed; }
+  // Non-zero exactly while collecting(): the pipeline's short paths or it in with their switches.
   State state() const { return state_; }
+  static_assert(static_cast<int>(State::closed) == 0);
 
   // Whether take() has anything to do with c: a code is open, or c opens one (a "[" that the escape
   // interpreter did not take, with colour codes on).
