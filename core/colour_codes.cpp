@@ -88,7 +88,7 @@ ColourCodes::Step ColourCodes::takeFirst(uint8_t c) {
   Step step{c};
   if (c == kEsc || c == kCtrlV) {
     // "[" before an escape or Avatar command is text; the command goes to its interpreter.
-    step.c = 0;
+    step.takeCharacter();
     step.add(Action::showCode);
     step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
     state_ = State::closed;
@@ -117,7 +117,7 @@ ColourCodes::Step ColourCodes::takeColourLetter(uint8_t c, bool foreground) {
   Step step{c};
   const Action setColour = foreground ? Action::setForeground : Action::setBackground;
   if (c == kEsc || c == kCtrlV) {
-    step.c = 0;
+    step.takeCharacter();
     step.add(Action::showAndCaptureCode);
     step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
     step.add(setColour);

@@ -27,8 +27,9 @@ class ColourCodes {
     givingUp,          // three characters, or a first one that made no code: the next one ends it
   };
 
+  // From 1: a 0 ends the actions packed in a Step.
   enum class Action : uint8_t {
-    showCode,            // "[" and text() to the screen
+    showCode = 1,        // "[" and text() to the screen
     showAndCaptureCode,  // the same, and to the capture file while capture is on
     dim,                 // the bright-foreground bit of the attribute cleared
     brighten,            // ... and set
@@ -38,14 +39,39 @@ class ColourCodes {
     avatarCommand,       // the Avatar command runs (for a Ctrl-V)
   };
 
-  struct Step {
-    uint8_t c = 0;  // the character as the later steps see it; 0 when the collector took it
-    uint8_t count = 0;
-    std::array<Action, 3> actions{};
+  // What one call returns: the character as the later steps see it (0 when the collector took it)
+  // and up to three actions in order, four bits each. Packed in one word, a step is built and
+  // returned in a register; kept as bytes and an array it went through memory, and reading it back
+  // stalled every call.
+  class Step {
+   public:
+    class Iterator {
+     public:
+      explicit Iterator(uint32_t rest) : rest_(rest) {}
+      Action operator*() const { return static_cast<Action>(rest_ & 0xF); }
+      Iterator& operator++() {
+        rest_ >>= 4;
+        return *this;
+      }
+      bool operator!=(const Iterator& other) const { return rest_ != other.rest_; }
 
-    const Action* begin() const { return actions.data(); }
-    const Action* end() const { return actions.data() + count; }
-    void add(Action action) { actions[count++] = action; }
+     private:
+      uint32_t rest_;
+    };
+
+    explicit Step(uint8_t c = 0) : bits_(c) {}
+    uint8_t c() const { return static_cast<uint8_t>(bits_); }
+    void takeCharacter() { bits_ &= ~0xFFu; }
+    void add(Action action) {  // at most three to a step
+      const uint32_t count = bits_ >> kCountShift;
+      bits_ = (bits_ + (1u << kCountShift)) | static_cast<uint32_t>(action) << (kActionShift + 4 * count);
+    }
+    Iterator begin() const { return Iterator((bits_ >> kActionShift) & 0xFFF); }
+    Iterator end() const { return Iterator(0); }
+
+   private:
+    static constexpr int kActionShift = 8, kCountShift = 28;
+    uint32_t bits_;  // the character in bits 0-7, the actions from bit 8, their count from bit 28
   };
 
   // A code holds at most this many characters after its "[" (the "]" included).

@@ -135,7 +135,7 @@ uint8_t Pipeline::colourCodeStep(const ColourCodes::Step& step) {
         break;
     }
   }
-  return step.c;
+  return step.c();
 }
 
 void Pipeline::captureCharacter(uint8_t c, bool ansiConsumed) {
