@@ -2,17 +2,11 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
+#include <string_view>
 
 namespace korv {
 
 namespace {
-
-// Moves down and right stop at the whole screen's size, not the window's: with the status line
-// shown, a move that would pass the bottom aims at row 25, which is outside the 24-row window, so
-// the cursor stays where it was.
-constexpr int kBottomRow = 25;
-constexpr int kRightColumn = 80;
 
 constexpr uint8_t kBright = 0x08;
 constexpr uint8_t kBlink = 0x80;
@@ -43,10 +37,21 @@ constexpr std::array<Rendition, 256> kRendition = [] {
 
 bool isDigit(uint8_t c) { return static_cast<unsigned>(c - '0') < 10; }
 
+// The bytes of a sequence by their ECMA-48 roles. Digits, ";" and the quotes are read before this
+// is asked; the other parameter bytes (":", "<", "=", ">", "?") mark sequences this interpreter
+// does not carry out, as do intermediates (20h-2Fh). Control characters and bytes from 7Fh up
+// belong to no sequence: they are shown and the sequence goes on after them.
+enum class SequenceByte : uint8_t { parameterOrIntermediate, final, other };
+
+SequenceByte sequenceByte(uint8_t c) {
+  if (c >= 0x20 && c <= 0x3F) return SequenceByte::parameterOrIntermediate;
+  if (c >= 0x40 && c <= 0x7E) return SequenceByte::final;
+  return SequenceByte::other;
+}
+
 }  // namespace
 
-AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks)
-    : screen_(screen), hooks_(std::move(hooks)) {}
+AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiOutput& output) : screen_(screen), output_(output) {}
 
 inline bool AnsiInterpreter::onText(uint8_t c) {
   if (c != kFormFeed) return false;
@@ -57,7 +62,7 @@ inline bool AnsiInterpreter::onText(uint8_t c) {
 void AnsiInterpreter::collectMusic(uint8_t c) {
   if (c == kShiftOut) {
     collectingMusic_ = false;
-    if (hooks_.playAnsiMusic) hooks_.playAnsiMusic(std::string_view(music_.data(), musicLength_));
+    output_.playAnsiMusic(std::string_view(music_.data(), musicLength_));
     return;
   }
   music_[musicLength_++] = static_cast<char>(c);
@@ -87,12 +92,6 @@ inline bool AnsiInterpreter::onParameters(uint8_t c) {
     return true;
   }
   switch (c) {
-    case '=':
-    case '?':
-      // Private-mode markers are skipped in front of the first parameter; anywhere else they are
-      // final characters like any other.
-      if (parameters_.count() == 0) return true;
-      break;
     case ';':
       parameters_.setCurrent(0);  // an empty parameter is 0
       parameters_.next();
@@ -103,9 +102,19 @@ inline bool AnsiInterpreter::onParameters(uint8_t c) {
       state_ = State::quoted;
       return true;
   }
-  if (!carryOut(c)) return false;  // unknown final: shown, and the parameters stay open
-  state_ = State::text;
-  return true;
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate:
+      // A private marker (ESC "[?7h"), a sub-parameter or an intermediate: a sequence of another
+      // terminal's, taken up to its final and dropped.
+      state_ = State::ignoring;
+      return true;
+    case SequenceByte::final:
+      carryOut(c);  // a final the table does not handle ends the sequence all the same
+      state_ = State::text;
+      return true;
+    case SequenceByte::other: break;
+  }
+  return false;
 }
 
 inline bool AnsiInterpreter::onNumber(uint8_t c) {
@@ -129,6 +138,15 @@ inline bool AnsiInterpreter::onQuoted(uint8_t c) {
   return true;
 }
 
+inline bool AnsiInterpreter::onIgnoring(uint8_t c) {
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate: return true;
+    case SequenceByte::final: state_ = State::text; return true;
+    case SequenceByte::other: break;
+  }
+  return false;
+}
+
 bool AnsiInterpreter::feedSequence(uint8_t c) {
   // Music takes every character, and the character still goes through the state machine (an ESC
   // inside a music string starts a new sequence as well).
@@ -147,6 +165,7 @@ bool AnsiInterpreter::feedSequence(uint8_t c) {
       case State::parameters: consumed = onParameters(c); break;
       case State::number: consumed = onNumber(c); break;
       case State::quoted: consumed = onQuoted(c); break;
+      case State::ignoring: consumed = onIgnoring(c); break;
       default: consumed = false; break;
     }
   }
@@ -156,23 +175,23 @@ bool AnsiInterpreter::feedSequence(uint8_t c) {
   return consumed;
 }
 
-bool AnsiInterpreter::carryOut(uint8_t finalChar) {
+void AnsiInterpreter::carryOut(uint8_t finalChar) {
   switch (finalChar) {
     case 'H':
-    case 'f': cursorPosition(); return true;
-    case 'r': cursorPositionSwapped(); return true;
-    case 'A': cursorUp(); return true;
-    case 'B': cursorDown(); return true;
-    case 'C': cursorRight(); return true;
-    case 'D': cursorLeft(); return true;
-    case 'J': eraseDisplay(); return true;
-    case 'K': eraseLine(); return true;
-    case 'm': selectGraphicRendition(); return true;
-    case 'n': deviceStatusReport(); return true;
-    case 's': saveCursor(); return true;
-    case 'u': restoreCursor(); return true;
-    case 'M': startMusic(); return true;
-    default: return false;
+    case 'f': cursorPosition(); break;
+    case 'r': cursorPositionSwapped(); break;
+    case 'A': cursorUp(); break;
+    case 'B': cursorDown(); break;
+    case 'C': cursorRight(); break;
+    case 'D': cursorLeft(); break;
+    case 'J': eraseDisplay(); break;
+    case 'K': eraseLine(); break;
+    case 'm': selectGraphicRendition(); break;
+    case 'n': deviceStatusReport(); break;
+    case 's': saveCursor(); break;
+    case 'u': restoreCursor(); break;
+    case 'M': startMusic(); break;
+    default: break;
   }
 }
 
@@ -191,16 +210,21 @@ void AnsiInterpreter::cursorUp() {
   screen_.moveCursor(screen_.cursorColumn(), row - n > 0 ? row - n : 1);
 }
 
+// Down and right stop at the window's last row and column. Boards probe the screen's size with
+// ESC "[255B" ESC "[255C" ESC "[6n" at logon and format for what the reply says, so the reply must
+// be the window's corner (row 24 below the status line), not a move left undone.
 void AnsiInterpreter::cursorDown() {
   int n = parameters_.valueOr(0, 1);
   int row = screen_.cursorRow();
-  screen_.moveCursor(screen_.cursorColumn(), row + n > kBottomRow ? kBottomRow : row + n);
+  const int bottom = screen_.windowRows();
+  screen_.moveCursor(screen_.cursorColumn(), row + n > bottom ? bottom : row + n);
 }
 
 void AnsiInterpreter::cursorRight() {
   int n = parameters_.valueOr(0, 1);
   int column = screen_.cursorColumn();
-  screen_.moveCursor(column + n > kRightColumn ? kRightColumn : column + n, screen_.cursorRow());
+  const int right = screen_.windowColumns();
+  screen_.moveCursor(column + n > right ? right : column + n, screen_.cursorRow());
 }
 
 void AnsiInterpreter::cursorLeft() {
@@ -220,7 +244,11 @@ void AnsiInterpreter::eraseLine() {
 }
 
 void AnsiInterpreter::selectGraphicRendition() {
-  if (parameters_.count() == 0) return;
+  // ESC "[m" is ESC "[0m": boards end coloured text with it.
+  if (parameters_.count() == 0) {
+    screen_.setAttribute(kNormal);
+    return;
+  }
   uint8_t attr = screen_.attribute();
   for (int i = 0, n = parameters_.kept(); i < n; ++i) {
     const int p = parameters_.at(i);
@@ -237,9 +265,9 @@ void AnsiInterpreter::selectGraphicRendition() {
 void AnsiInterpreter::deviceStatusReport() {
   if (!parameters_.isOnly(6)) return;
   char text[32];
-  std::snprintf(text, sizeof text, "\x1b[%02d;%02dR", screen_.cursorRow(), screen_.cursorColumn());
-  reply_ = text;
-  replyPending_ = true;
+  const int length =
+      std::snprintf(text, sizeof text, "\x1b[%02d;%02dR", screen_.cursorRow(), screen_.cursorColumn());
+  output_.ansiReply(std::string_view(text, static_cast<size_t>(length)));
 }
 
 void AnsiInterpreter::saveCursor() {

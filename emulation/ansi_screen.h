@@ -22,6 +22,9 @@ class AnsiScreen {
   virtual int cursorRow() const = 0;
   // Moves the cursor; a position outside the window is ignored and the cursor stays.
   virtual void moveCursor(int column, int row) = 0;
+  // The window's size: its last column and row in window-relative positions.
+  virtual int windowColumns() const = 0;
+  virtual int windowRows() const = 0;
 
   // The current text attribute (foreground bits 0-3, background 4-6, blink 7).
   virtual uint8_t attribute() const = 0;

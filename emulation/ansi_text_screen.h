@@ -13,6 +13,8 @@ class AnsiTextScreen final : public AnsiScreen {
   int cursorColumn() const override { return screen_.whereX(); }
   int cursorRow() const override { return screen_.whereY(); }
   void moveCursor(int column, int row) override { screen_.gotoXY(column, row); }
+  int windowColumns() const override { return screen_.window().right - screen_.window().left + 1; }
+  int windowRows() const override { return screen_.window().bottom - screen_.window().top + 1; }
   uint8_t attribute() const override { return screen_.textAttr(); }
   void setAttribute(uint8_t attribute) override { screen_.setTextAttr(attribute); }
   void clearWindow() override { screen_.clearWindow(); }
