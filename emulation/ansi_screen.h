@@ -41,9 +41,6 @@ class AnsiScreen {
 
   // The Avatar commands' cell operations: they fill areas and move parts of a row, which must not
   // wrap or scroll the way writing text does.
-  // The size of the current window in cells.
-  virtual int windowColumns() const = 0;
-  virtual int windowRows() const = 0;
   // The character in a cell of the window; 0 for a cell outside it.
   virtual uint8_t characterAt(int column, int row) const = 0;
   // Puts `c` as a glyph in the current attribute into a cell; the cursor stays, nothing wraps or

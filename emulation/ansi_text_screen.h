@@ -20,8 +20,6 @@ class AnsiTextScreen final : public AnsiScreen {
   void clearWindow() override { screen_.clearWindow(); }
   void clearToEndOfLine() override { screen_.clearToEndOfRow(); }
   void showText(std::string_view text) override { screen_.write(text); }
-  int windowColumns() const override { return screen_.window().right - screen_.window().left + 1; }
-  int windowRows() const override { return screen_.window().bottom - screen_.window().top + 1; }
   uint8_t characterAt(int column, int row) const override {
     if (!inWindow(column, row)) return 0;
     return screen_.charAt(column + screen_.window().left - 1, row + screen_.window().top - 1);
