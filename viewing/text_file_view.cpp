@@ -3,7 +3,7 @@
 namespace korv {
 
 TextFileView::TextFileView(const Screen& terminal, int viewerColor)
-    : ansiScreen_(screen_), ansi_(ansiScreen_), viewerColor_(viewerColor) {
+    : ansiScreen_(screen_), ansi_(ansiScreen_, quietOutput_), viewerColor_(viewerColor) {
   screen_.video() = terminal.video();
   const TextWindow& window = terminal.window();
   screen_.setWindow(window.left, window.top, window.right, window.bottom);
@@ -17,7 +17,6 @@ TextFileView::Fed TextFileView::feed(uint8_t c) {
   ++columns_;
   // Whatever the terminal's ANSI setting: a file is shown as a board would show it.
   if (!ansi_.ansiFeed(c)) screen_.write(c);
-  if (ansi_.ansiReplyPending()) ansi_.clearAnsiReply();
   if (c == '\n' || columns_ >= kLineBytes) {
     ++lines_;
     columns_ = 0;

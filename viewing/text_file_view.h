@@ -16,6 +16,7 @@
 #include <string>
 
 #include "emulation/ansi_interpreter.h"
+#include "emulation/ansi_output.h"
 #include "emulation/ansi_text_screen.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -55,6 +56,8 @@ class TextFileView {
  private:
   Screen screen_;
   AnsiTextScreen ansiScreen_;
+  // A file's cursor-position queries and music are nobody's business: the base output drops them.
+  AnsiOutput quietOutput_;
   AnsiInterpreter ansi_;
   int viewerColor_;
   int lines_ = 0, columns_ = 0;
