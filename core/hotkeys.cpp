@@ -50,13 +50,11 @@ uint8_t Hotkeys::rainbowBackspace() {
   SerialDriver& serial = t_.serial;
   for (int i = 0; i < kRainbowBackspaces; ++i) serial.sendChar(kBackspace);
   uint8_t last = kBackspace;
+  const WaitRequest echo = WaitRequest().untilByte().forTicks(kEchoWaitTicks);
   for (int i = 0; i < kRainbowEchoes; ++i) {
-    t_.helpers.resetTicks();
-    uint8_t echoed = 0;
-    while ((echoed = serial.receiveChar()) == 0 && t_.state.tickCount <= kEchoWaitTicks) t_.machine.idle();
     // No echo (a remote that does not echo): the typed Backspace stands, as the twelfth echo would.
-    if (echoed == 0) return kBackspace;
-    last = echoed;
+    if (t_.wait(echo) != WaitEnd::received) return kBackspace;
+    last = serial.receiveChar();
   }
   return last;
 }

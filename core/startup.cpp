@@ -13,8 +13,8 @@ void Terminal::startUp() {
   scrollback.reset(new (std::nothrow) uint8_t[kScrollbackBytes]);
   if (!scrollback) machine.runtimeError(kOutOfMemoryExitCode, "not enough memory for the scrollback buffer");
 
-  machine.setShutdownHandler([this] { shutdown(); });
-  tick_.install();
+  shutdownRegistration_.emplace(machine, [this] { shutdown(); });
+  tick.install();
 
   screen.textBackground(0);
   helpers.setVideoMode(3);
