@@ -14,6 +14,7 @@ Terminal::Terminal(Machine& m)
       colourCodes(*this),
       pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
       hotkeys(*this),
+      features(*this),
       startAttribute_(m.screen().textAttr()) {
   setHost(this);
 }
@@ -88,7 +89,7 @@ bool Terminal::mainLoopPass() {
   blanker.blankerCheck();
   // The mouse comes before the character is taken rather than after: nothing between the two
   // looks at the ring, and so the receive step is the one a wait runs alone.
-  if (mouseButtonDown() && startupHooks.mouseQuote) startupHooks.mouseQuote();
+  if (mouseButtonDown()) features.mouseButton();
   // A received NUL is taken and dropped; the pass still did work, so the loop does not wait for
   // the next event while more bytes are in the ring.
   bool received = false;
@@ -144,7 +145,7 @@ void Terminal::shutdown() {
     endCallForExit();
     logEvent(kLogExited);
   }
-  if (state.musicOn && startupHooks.stopTune) startupHooks.stopTune();
+  features.shutdown();
   tick.remove();
   serial.closePort();
   if (state.captureOn) capture.close();

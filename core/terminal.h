@@ -17,6 +17,7 @@
 
 #include "core/blanker.h"
 #include "core/colour_codes.h"
+#include "core/features.h"
 #include "core/hotkeys.h"
 #include "core/pipeline.h"
 #include "core/status_line.h"
@@ -39,15 +40,6 @@ constexpr uint64_t kInputEndedQuietMicros = 30'000'000;
 // After that call's carrier has gone, what was still on its way (the board's last words, the
 // modem's NO CARRIER) is shown before the program ends.
 constexpr uint64_t kInputEndedSettleMicros = 500'000;
-
-// Features of other subsystems that start up with the terminal; each may be empty.
-struct StartupHooks {
-  std::function<void()> runSetup;          // option /M: the setup menus
-  std::function<void()> loadMusic;         // MUSIC.DAT
-  std::function<void()> loadFastScreens;   // FASTSCN.DAT
-  std::function<void()> stopTune;          // the background tune, at shutdown while musicOn
-  std::function<void()> mouseQuote;        // a mouse button pressed in the terminal
-};
 
 class Terminal : public Session, private SessionHost {
  public:
@@ -76,7 +68,7 @@ class Terminal : public Session, private SessionHost {
   ColourCodes colourCodes;
   Pipeline pipeline;
   Hotkeys hotkeys;
-  StartupHooks startupHooks;
+  Features features;
 
  private:
   // The session's host.
