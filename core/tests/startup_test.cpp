@@ -97,7 +97,11 @@ TEST_F(StartupTest, ShutdownPutsTheVectorsBackAndClosesTheCapture) {
   ASSERT_TRUE(terminal->capture.open(dir.file("CAPTURE.TXT")));
   terminal->state.captureOn = true;
   feed("captured text");
+  // The tune plays in front of the tick handler: it goes first.
+  terminal->hotkeys.extendedKey(scan::kAltF1 + 7);
+  ASSERT_TRUE(terminal->features.tune.playing());
   machine.runShutdownHandler();
+  EXPECT_FALSE(terminal->features.tune.playing());
   EXPECT_EQ(dir.read("CAPTURE.TXT"), "captured text");
   EXPECT_FALSE(static_cast<bool>(machine.bus().getVector(kTickVector)));
   EXPECT_FALSE(terminal->serial.installed());
