@@ -82,7 +82,7 @@ std::string hostVariable(const char* name, const char* fallback) {
 }  // namespace
 
 HostMachine::HostMachine(int argc, char** argv, HostIo io)
-    : Machine(MachineConfig::load(processDirectory()), processDirectory()) {
+    : Machine(MachineConfig::load(), processDirectory()) {
   startMicros_ = monotonicMicros();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -331,7 +331,7 @@ ProgramResult HostMachine::launch(std::string_view dosName, std::string_view com
   }
   if (local) {
     command.argv.push_back(path);
-    for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
+    for (std::string& word : programs_->argumentsFor(dosName, commandLine)) command.argv.push_back(std::move(word));
   } else {
     if (!mapped) mapped = programs_->translate(dosName, commandLine);
     if (!mapped) return ProgramResult{2, 0};
@@ -362,8 +362,11 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
       if (machine.terminal_) machine.terminal_->resume();
     }
   } restore{*this};
+  std::optional<ChildOutput> output;
+  if (options.output) output.emplace();
   HostChild child;
-  int error = child.start(command, directory, environmentChanges, options.line != nullptr);
+  int error = child.start(command, directory, environmentChanges, options.line != nullptr,
+                          output ? output->fd() : -1, options.fileSizeLimit);
   if (error != 0) return ProgramResult{error, 0};
   while (!child.finished()) {
     if (int sig = signals_->terminationRequested()) {
@@ -383,6 +386,7 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
     if (options.line) pumpLine(child, *options.line, false);
   }
   if (options.line) pumpLine(child, *options.line, true);
+  if (output) *options.output = output->tail(RunOptions::kOutputKept);
   return ProgramResult{0, child.exitCode()};
 }
 

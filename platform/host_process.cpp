@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ctime>
 
 extern char** environ;
@@ -72,7 +75,8 @@ HostChild::~HostChild() {
 }
 
 int HostChild::start(const HostCommand& command, const std::string& directory,
-                     const EnvironmentChanges& environment, bool withLine) {
+                     const EnvironmentChanges& environment, bool withLine, int outputFd,
+                     uint64_t fileSizeLimit) {
   if (command.argv.empty()) return 2;
   std::string program = command.argv.front();
   if (program.find('/') == std::string::npos) {
@@ -120,6 +124,16 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
       if (withLine) {
         ::dup2(sockets[1], 0);
         ::dup2(sockets[1], 1);
+      }
+      if (outputFd >= 0) {
+        int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (empty >= 0) ::dup2(empty, 0);
+        ::dup2(outputFd, 1);
+        ::dup2(outputFd, 2);
+      }
+      if (fileSizeLimit > 0) {
+        rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       ::execve(program.c_str(), argv.data(), envp.data());
       failure = {0, errno};
@@ -195,13 +209,34 @@ void HostChild::terminate() {
   if (pid_ > 0) ::kill(pid_, SIGTERM);
 }
 
+ChildOutput::ChildOutput() : fd_(::memfd_create("korv-child-output", MFD_CLOEXEC)) {}
+
+ChildOutput::~ChildOutput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string ChildOutput::tail(size_t maxBytes) const {
+  if (fd_ < 0) return {};
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end <= 0) return {};
+  off_t from = end > static_cast<off_t>(maxBytes) ? end - static_cast<off_t>(maxBytes) : 0;
+  std::string text(static_cast<size_t>(end - from), '\0');
+  ssize_t got = ::pread(fd_, text.data(), text.size(), from);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
 ProgramResult runHostCommand(const HostCommand& command, const std::string& directory,
-                             const EnvironmentChanges& environment) {
+                             const EnvironmentChanges& environment, const RunOptions& options) {
   HostChild child;
+  std::optional<ChildOutput> output;
+  if (options.output) output.emplace();
   std::string where = command.directory.empty() ? directory : command.directory;
-  int error = child.start(command, where, environment, false);
+  int error = child.start(command, where, environment, false, output ? output->fd() : -1, options.fileSizeLimit);
   if (error != 0) return ProgramResult{error, 0};
-  return ProgramResult{0, child.wait()};
+  ProgramResult result{0, child.wait()};
+  if (output) *options.output = output->tail(RunOptions::kOutputKept);
+  return result;
 }
 
 }  // namespace korv

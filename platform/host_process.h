@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +32,12 @@ class HostChild {
   HostChild& operator=(const HostChild&) = delete;
 
   // Starts the command in `directory`; returns 0 or the DOS error of the start. With `withLine`,
-  // the child's standard input and output are a socket whose other end is lineFd().
+  // the child's standard input and output are a socket whose other end is lineFd(). With an
+  // `outputFd`, the child's standard output and error go there and its standard input is
+  // /dev/null; a `fileSizeLimit` above 0 bounds every file it writes (RLIMIT_FSIZE).
   [[nodiscard]] int start(const HostCommand& command, const std::string& directory,
-                          const EnvironmentChanges& environment, bool withLine);
+                          const EnvironmentChanges& environment, bool withLine, int outputFd = -1,
+                          uint64_t fileSizeLimit = 0);
   pid_t pid() const { return pid_; }
   int lineFd() const { return lineFd_; }
   // True once the child has ended (never blocks); exitCode() then holds its code.
@@ -50,9 +54,26 @@ class HostChild {
   int exitCode_ = 0;
 };
 
+// Where a child's standard output and error are collected: an anonymous file, read back when the
+// child has ended (so a talkative child never blocks on a full pipe).
+class ChildOutput {
+ public:
+  ChildOutput();
+  ~ChildOutput();
+  ChildOutput(const ChildOutput&) = delete;
+  ChildOutput& operator=(const ChildOutput&) = delete;
+  int fd() const { return fd_; }
+  // The last `maxBytes` bytes written to it.
+  std::string tail(size_t maxBytes) const;
+
+ private:
+  int fd_ = -1;
+};
+
 // Runs a host command in a directory and waits for it, standard input, output and error
-// inherited (the simulated machine's way to run real programs).
+// inherited unless `options` collects the output (the simulated machine's way to run real
+// programs; options.line is not supported here).
 ProgramResult runHostCommand(const HostCommand& command, const std::string& directory,
-                             const EnvironmentChanges& environment = {});
+                             const EnvironmentChanges& environment = {}, const RunOptions& options = {});
 
 }  // namespace korv

@@ -52,6 +52,13 @@ uint8_t Keyboard::readKey() {
 }
 
 Key Keyboard::readKeyWhole() {
+  std::optional<Key> key = readKeyUnlessEnded();
+  // Nothing more will ever be typed: end the program the normal way rather than hang.
+  if (!key) machine_.halt(0);
+  return *key;
+}
+
+std::optional<Key> Keyboard::readKeyUnlessEnded() {
   if (hasPendingScan_) {
     hasPendingScan_ = false;
     return Key{0, pendingScan_};
@@ -59,8 +66,7 @@ Key Keyboard::readKeyWhole() {
   while (buffer_.empty()) {
     machine_.poll();
     if (!buffer_.empty()) break;
-    // Nothing more will ever be typed: end the program the normal way rather than hang.
-    if (machine_.inputEnded()) machine_.halt(0);
+    if (machine_.inputEnded()) return std::nullopt;
     machine_.idle();
   }
   Key key = buffer_.front();
@@ -69,9 +75,22 @@ Key Keyboard::readKeyWhole() {
 }
 
 std::string Keyboard::readLine(Screen& screen, size_t maxLength) {
+  bool ended = false;
+  std::string line = readLine(screen, maxLength, ended);
+  if (ended) machine_.halt(0);
+  return line;
+}
+
+std::string Keyboard::readLine(Screen& screen, size_t maxLength, bool& ended) {
   std::string line;
+  ended = false;
   for (;;) {
-    Key key = readKeyWhole();
+    std::optional<Key> next = readKeyUnlessEnded();
+    if (!next) {
+      ended = true;
+      return line;
+    }
+    Key key = *next;
     if (key.ch == 13) break;
     if (key.ch == 8) {
       if (!line.empty()) {

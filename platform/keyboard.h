@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace korv {
@@ -55,9 +56,14 @@ class Keyboard {
   uint8_t readKey();
   // Waits for a key and returns it whole.
   Key readKeyWhole();
+  // The same, but nothing instead of ending the program when no key will ever come (the end of
+  // standard input), for a program that has something to finish first.
+  std::optional<Key> readKeyUnlessEnded();
   // The platform's line input at the cursor: characters echoed through the screen in the current
   // attribute, Backspace deletes, Enter ends; at most maxLength characters.
   std::string readLine(Screen& screen, size_t maxLength = 255);
+  // The same; at the end of input the line typed so far is returned and `ended` set.
+  std::string readLine(Screen& screen, size_t maxLength, bool& ended);
 
   // Called by the machine's input sources; a key that finds the buffer full is dropped.
   void push(Key key);

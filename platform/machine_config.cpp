@@ -1,4 +1,6 @@
 #include "platform/machine_config.h"
+
+#include "platform/config_directory.h"
 #include "platform/text_case.h"
 
 #include <algorithm>
@@ -18,22 +20,52 @@ std::string keyFromEnvironment(std::string_view name) {
   std::replace(key.begin(), key.end(), '_', '.');
   return key;
 }
+
+// The value of `name` in "NAME=value" entries; empty when it is not there.
+std::string variable(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
+      return entry.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-MachineConfig MachineConfig::load(const std::string& directory) {
+std::string MachineConfig::filePath(const std::vector<std::string>& environment) {
+  std::string named = variable(environment, kMachineConfigVariable);
+  if (!named.empty()) return named;
+  std::string directory = userConfigDirectory(variable(environment, "XDG_CONFIG_HOME"), variable(environment, "HOME"));
+  if (directory.empty()) return {};
+  return directory + "/" + kMachineConfigFile;
+}
+
+MachineConfig MachineConfig::load() {
+  std::vector<std::string> environment;
+  for (char** env = environ; env && *env; ++env) environment.emplace_back(*env);
+  return load(environment);
+}
+
+MachineConfig MachineConfig::load(const std::vector<std::string>& environment) {
   MachineConfig config;
-  std::ifstream in(directory + "/" + kMachineConfigFile, std::ios::binary);
-  if (in) {
+  std::string path = filePath(environment);
+  std::ifstream in(path, std::ios::binary);
+  if (!path.empty() && in) {
     std::stringstream text;
     text << in.rdbuf();
     config.parse(text.str());
+    std::string book = config.get("phonebook");
+    size_t slash = path.rfind('/');
+    if (!book.empty() && book[0] != '/' && slash != std::string::npos) config.set("phonebook", path.substr(0, slash + 1) + book);
   }
-  for (char** env = environ; env && *env; ++env) {
-    std::string_view entry(*env);
-    if (entry.substr(0, 5) != "KORV_") continue;
+  for (const std::string& entry : environment) {
+    if (entry.compare(0, 5, "KORV_") != 0) continue;
     size_t eq = entry.find('=');
-    if (eq == std::string_view::npos) continue;
-    config.set(keyFromEnvironment(entry.substr(0, eq)), entry.substr(eq + 1));
+    if (eq == std::string::npos) continue;
+    std::string_view name(entry.data(), eq);
+    if (name == kMachineConfigVariable) continue;  // names the file, is no key
+    config.set(keyFromEnvironment(name), std::string_view(entry).substr(eq + 1));
   }
   return config;
 }

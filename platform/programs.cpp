@@ -4,8 +4,10 @@
 // their Linux counterparts, with the command line translated where the two differ:
 //   PKUNZIP.EXE [-o] archive [dir\] [files]  ->  unzip [-o] archive [files] [-d dir]
 //   PKZIP.EXE archive files                  ->  zip -j archive files (PKZIP stores no paths)
-//   SCRIBER.EXE file /QWK                    ->  the user's editor on the file; words starting with
-//                                                "/" are the DOS editor's switches and are left out
+//   SCRIBER.EXE file /QWK                    ->  the user's editor on the file's host path; words
+//                                                starting with "/" are the DOS editor's switches and
+//                                                are left out (also for a configured editor and an
+//                                                editor program file in the current directory)
 //   DSZ.COM port 1 rz C:\DL\                 ->  rz, run in C:\DL\ (lrzsz receives into the
 //                                                current directory); "rb" and "rx" are rz's Ymodem
 //                                                and Xmodem modes, "sz", "sb", "sx" the same for sz;
@@ -119,7 +121,8 @@ std::optional<HostCommand> ProgramMap::translate(std::string_view dosName, std::
   if (config_.has(key)) {
     std::vector<std::string> argv = splitCommandLine(config_.get(key));
     if (argv.empty()) return std::nullopt;
-    return HostCommand{appendWords(std::move(argv), commandLine), {}};
+    for (std::string& word : argumentsFor(name, commandLine)) argv.push_back(std::move(word));
+    return HostCommand{std::move(argv), {}};
   }
   // A name given without its extension still finds the program.
   if (!hasExtension(name)) {
@@ -137,6 +140,16 @@ std::optional<HostCommand> ProgramMap::translate(std::string_view dosName, std::
 bool ProgramMap::available(std::string_view dosName) const {
   std::optional<HostCommand> command = translate(dosName, "");
   return command && !findExecutable(command->argv.front()).empty();
+}
+
+std::vector<std::string> ProgramMap::argumentsFor(std::string_view dosName, std::string_view commandLine) const {
+  std::vector<std::string> words = splitCommandLine(commandLine);
+  if (baseName(dosName) != "SCRIBER.EXE" && baseName(dosName) != "SCRIBER") return words;
+  std::vector<std::string> files;
+  for (const std::string& word : words) {
+    if (!word.empty() && word[0] != '/') files.push_back(hostPath(word));
+  }
+  return files;
 }
 
 std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::string_view commandLine) const {
@@ -218,9 +231,7 @@ std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::str
       }
     }
     if (argv.empty()) return std::nullopt;
-    for (const std::string& word : words) {
-      if (!word.empty() && word[0] != '/') argv.push_back(hostPath(word));
-    }
+    for (std::string& word : argumentsFor(name, commandLine)) argv.push_back(std::move(word));
     return HostCommand{argv, {}};
   }
 

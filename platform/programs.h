@@ -45,6 +45,13 @@ class ChildLine {
 
 struct RunOptions {
   ChildLine* line = nullptr;  // when set, the child's stdin/stdout carry this line
+  // When set, the child's standard output and error are collected here (their last kOutputKept
+  // bytes) instead of reaching the user's screen, and its standard input is empty.
+  std::string* output = nullptr;
+  // When above 0, no file the child writes may grow past this many bytes: a write beyond it stops
+  // the child (it ends as killed by SIGXFSZ, exit code 153).
+  uint64_t fileSizeLimit = 0;
+  static constexpr size_t kOutputKept = 4096;
 };
 
 // What to start on the host for a DOS program name and command line.
@@ -73,6 +80,12 @@ class ProgramMap {
   std::optional<HostCommand> translate(std::string_view dosName, std::string_view commandLine) const;
   // True when the map can start this name on this machine (its host program is present).
   bool available(std::string_view dosName) const;
+  // The words after the host program, whichever host program stands for the DOS name (the map's,
+  // a configured one, or a program file in the current directory): the editor SCRIBER.EXE is a
+  // Linux editor in every case, so its DOS switches ("/QWK") are left out and its file names
+  // become host paths (the file the caller wrote, whatever the case of the name); every other
+  // program gets the DOS command line's words as they stand.
+  std::vector<std::string> argumentsFor(std::string_view dosName, std::string_view commandLine) const;
 
  private:
   const MachineConfig& config_;

@@ -161,28 +161,34 @@ void SimMachine::onProgram(std::string_view dosName, ProgramFn fn) {
   }
 }
 
-ProgramResult SimMachine::launch(std::string_view dosName, std::string_view commandLine, const RunOptions&) {
+ProgramResult SimMachine::launch(std::string_view dosName, std::string_view commandLine, const RunOptions& options) {
   calls_.push_back(SimProgramCall{std::string(dosName), std::string(commandLine)});
   auto it = programs_.find(upper(dosName));
   if (it != programs_.end()) return ProgramResult{0, it->second(std::string(commandLine), *this)};
   if (!allowHostPrograms_) return ProgramResult{2, 0};
-  // The host's order: a file of that name in the current directory, then the program map.
+  // The host's order: a file of that name in the current directory, then the program map, with
+  // DOS names on the command line turned into host paths as the host machine does.
   const std::string& cwd = files().currentHostDirectory();
   ProgramMap map(config_, suiteDirectory_, [this](const std::string& name) { return environment(name); });
+  ProgramMap::Paths paths;
+  paths.resolve = [this](std::string_view name) { return files().resolve(name); };
+  map.setPaths(std::move(paths));
   for (const DirEntry& entry : files().find(std::string(dosName))) {
     if (upper(entry.name) != upper(dosName)) continue;
     if (::access((cwd + "/" + entry.name).c_str(), X_OK) != 0) {
-      if (std::optional<HostCommand> mapped = map.translate(dosName, commandLine)) return runHostCommand(*mapped, cwd);
+      if (std::optional<HostCommand> mapped = map.translate(dosName, commandLine)) {
+        return runHostCommand(*mapped, cwd, {}, options);
+      }
       return ProgramResult{5, 0};
     }
     HostCommand command;
     command.argv.push_back(cwd + "/" + entry.name);
-    for (std::string& word : splitCommandLine(commandLine)) command.argv.push_back(std::move(word));
-    return runHostCommand(command, cwd);
+    for (std::string& word : map.argumentsFor(dosName, commandLine)) command.argv.push_back(std::move(word));
+    return runHostCommand(command, cwd, {}, options);
   }
   std::optional<HostCommand> command = map.translate(dosName, commandLine);
   if (!command) return ProgramResult{2, 0};
-  return runHostCommand(*command, cwd);
+  return runHostCommand(*command, cwd, {}, options);
 }
 
 }  // namespace korv

@@ -132,7 +132,9 @@ MessageReader::TextEnd MessageReader::showText(uint32_t textBlocks) {
         if (!pageBreak()) return TextEnd::aborted;
         if (skip_) break;
       }
-      uint8_t b = chunk[i];
+      // Boards pad the last block with NUL bytes as often as with blanks: both are blanks here, on
+      // screen and in the work file that replies quote.
+      uint8_t b = chunk[i] == 0 ? ' ' : chunk[i];
       if (b == kLineEnd) {
         screen_.write("\r\n");
         out.push_back('\r');
@@ -150,6 +152,8 @@ MessageReader::TextEnd MessageReader::showText(uint32_t textBlocks) {
 bool MessageReader::pageBreak() {
   screen_.textColor(kLightGreen);
   screen_.write("[N]onstop, [Q]uit, [C]ontinue, [A]bort");
+  // Once the input has ended the reader is left, with the page it showed still on screen.
+  if (!session_.machine.keyboard().keyPressed() && session_.machine.inputEnded()) return false;
   uint8_t key = readKeyUpper();
   for (int row = kTextTop; row <= kBottomRow; ++row) {
     screen_.gotoXY(1, row);
@@ -175,8 +179,10 @@ uint8_t MessageReader::askAfterMessage() {
 }
 
 uint8_t MessageReader::readKeyUpper() {
-  Key key = session_.machine.keyboard().readKeyWhole();
-  uint8_t c = key.ch;
+  // No more keys: the reader is left as with "A", and the run ends as it normally does.
+  std::optional<Key> key = session_.machine.keyboard().readKeyUnlessEnded();
+  if (!key) return 'A';
+  uint8_t c = key->ch;
   return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
 

@@ -4,13 +4,21 @@ namespace korv::qwk {
 
 namespace {
 
+// Boards pad fields with NUL bytes as often as with blanks; both read as blanks.
 std::string field(std::span<const uint8_t, kBlockSize> block, size_t offset, size_t size) {
-  return std::string(reinterpret_cast<const char*>(block.data()) + offset, size);
+  std::string text(reinterpret_cast<const char*>(block.data()) + offset, size);
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  return text;
 }
 
-// A blank in either byte of the conference field counts as 0: boards fill unused fields with
-// blanks, so a blank-filled field means conference 0.
-uint8_t conferenceByte(uint8_t b) { return b == ' ' ? 0 : b; }
+// A field of two blanks is a board that left it unfilled: conference 0. Any other pair of bytes
+// is the number, so 32 (a blank and a zero byte) stays 32.
+uint16_t conferenceOf(uint8_t low, uint8_t high) {
+  if (low == ' ' && high == ' ') return 0;
+  return static_cast<uint16_t>(low | (high << 8));
+}
 
 }  // namespace
 
@@ -25,7 +33,7 @@ QwkHeader parseQwkHeader(std::span<const uint8_t, kBlockSize> block) {
   h.subject = field(block, 71, 25);
   h.reference = field(block, 108, 8);
   h.blocks = field(block, 116, 6);
-  h.conference = static_cast<uint16_t>(conferenceByte(block[123]) | (conferenceByte(block[124]) << 8));
+  h.conference = conferenceOf(block[123], block[124]);
   return h;
 }
 

@@ -1,14 +1,10 @@
 #include "qwk/qwk_program.h"
 
-#include <optional>
-#include <vector>
-
-#include "qwk/binary_file.h"
 #include "qwk/fatal_error.h"
 #include "qwk/message_reader.h"
 #include "qwk/packet_name.h"
+#include "qwk/packet_unpack.h"
 #include "qwk/reply_composer.h"
-#include "qwk/zip_entries.h"
 
 namespace korv::qwk {
 
@@ -16,47 +12,19 @@ namespace {
 
 constexpr int kExitNoPacketName = 1;
 
-// A directory larger than this is no mail packet.
-constexpr uint64_t kMaxZipDirectory = 16u << 20;
-
-std::optional<std::vector<ZipEntry>> readZipListing(BinaryFile& packet) {
-  uint64_t size = packet.size();
-  uint64_t tailOffset = size > kZipTailSize ? size - kZipTailSize : 0;
-  std::vector<uint8_t> tail(static_cast<size_t>(size - tailOffset));
-  packet.seek(tailOffset);
-  if (packet.read(tail) != tail.size()) return std::nullopt;
-  auto dir = findZipDirectory(tail, tailOffset);
-  if (!dir || dir->size > kMaxZipDirectory) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(dir->size));
-  packet.seek(dir->offset);
-  if (packet.read(bytes) != bytes.size()) return std::nullopt;
-  return parseZipDirectory(bytes, dir->count);
-}
-
 std::string askPacketName(Machine& m) {
   if (!m.arguments().empty()) return m.arguments().front();
   m.screen().write("QWK File to use?: ");
-  return m.keyboard().readLine(m.screen(), kMaxLine);
+  bool ended = false;  // a name typed without Enter before the input ended still counts
+  return m.keyboard().readLine(m.screen(), kMaxLine, ended);
 }
 
-// Reads the zip directory of the packet and refuses a packet that would put a program we start,
-// or a link, into the current directory.
-void checkPacket(QwkSession& s, const std::string& packetName) {
-  BinaryFile packet(s.machine);
-  packet.openRead(s.hostPath(packetName));
-  auto listing = readZipListing(packet);
-  packet.close();
-  if (!listing) qwkFatalError(s, FatalKind::archiverFailed);
-  std::string refused = refusedEntry(*listing);
-  if (!refused.empty()) {
-    qwkFatalError(s, FatalKind::archiverFailed, {}, packetName + " holds " + refused + ", not unpacked.");
-  }
-}
-
-void runArchiver(QwkSession& s, std::string_view program, std::string_view commandLine) {
-  ProgramResult r = s.machine.runProgram(program, commandLine);
+void runPacker(QwkSession& s) {
+  RunOptions options;
+  options.output = &s.lastOutput;
+  ProgramResult r = s.machine.runProgram("PKZIP.EXE", s.packetBaseName + ".REP " + s.packetBaseName + ".MSG", options);
   s.lastDosError = r.dosError;
-  if (r.dosError != 0) qwkFatalError(s, FatalKind::archiverNotStarted, program);
+  if (r.dosError != 0) qwkFatalError(s, FatalKind::archiverNotStarted, "PKZIP.EXE");
   if (r.exitCode != 0) qwkFatalError(s, FatalKind::archiverFailed);
 }
 
@@ -73,8 +41,13 @@ void readPacketTexts(QwkSession& s) {
 
 }  // namespace
 
-int runKorvqwk(Machine& machine) {
-  QwkSession s(machine);
+int runKorvqwk(Machine& machine) { return runKorvqwkWith(machine, QwkLimits{}); }
+
+int runKorvqwkWith(Machine& machine, const QwkLimits& limits) {
+  QwkSession s(machine, limits);
+  // Every end of the run (fatal errors, run-time errors, signals, the normal end) passes the
+  // shutdown handler; the handler keeps the work directory alive for as long as it may run.
+  machine.setShutdownHandler([work = s.work] { work->remove(); });
   machine.screen().clearWindow();
   s.replyCount = 0;
 
@@ -84,18 +57,14 @@ int runKorvqwk(Machine& machine) {
   const std::string packetName = s.packetBaseName + ".QWK";
   if (!machine.files().exists(packetName)) qwkFatalError(s, FatalKind::packetMissing);
 
-  // Without an unpacker nothing can land here, and a missing PKUNZIP.EXE must be reported as such
-  // (with its DOS error), whatever the packet holds.
-  if (programPresent(machine, "PKUNZIP.EXE")) checkPacket(s, packetName);
-  runArchiver(s, "PKUNZIP.EXE", "-o " + packetName);
+  unpackPacket(s, packetName);
   readPacketTexts(s);
 
+  // The end of input while reading or replying ends the reader like "A": what was written is packed.
   MessageReader reader(s, [&s](QwkHeader& header) { composeReply(s, header); });
   reader.run();
 
-  if (s.replyCount > 0) {
-    runArchiver(s, "PKZIP.EXE", s.packetBaseName + ".REP " + s.packetBaseName + ".MSG");
-  }
+  if (s.replyCount > 0) runPacker(s);
   for (const char* file : {"CONTROL.DAT", "DOOR.ID", "MESSAGES.DAT"}) {
     if (machine.files().exists(file)) (void)machine.files().remove(file);
   }

@@ -3,19 +3,29 @@
 // and the machine it all runs on. Built fresh for every run, so tests start clean.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/machine.h"
 #include "qwk/packet_text.h"
 #include "qwk/text_lines.h"
+#include "qwk/work_directory.h"
 
 namespace korv::qwk {
 
+// The bounds of a run.
+struct QwkLimits {
+  // The largest member of a packet that is unpacked (stated in the README): MESSAGES.DAT of a big
+  // mail packet is a few megabytes, and a packet that unpacks to more is refused or stopped.
+  uint64_t memberBytes = 64ull << 20;
+};
+
 struct QwkSession {
-  explicit QwkSession(Machine& m) : machine(m) {}
+  explicit QwkSession(Machine& m, QwkLimits l = {}) : machine(m), limits(l) {}
 
   Machine& machine;
+  QwkLimits limits;
   std::string packetBaseName;
   std::string userName;
   bool receiptOffered = false;
@@ -24,6 +34,10 @@ struct QwkSession {
   // The DOS error of the last outside program started (0 when it could be started): it is added
   // to the exit code of a fatal error.
   int lastDosError = 0;
+  // What the last archiver wrote to its standard output and error, shown when it fails.
+  std::string lastOutput;
+  // Where the packet is unpacked; shared with the shutdown handler, which removes it at any end.
+  std::shared_ptr<WorkDirectory> work = std::make_shared<WorkDirectory>();
 
   // The name of a conference, read afresh from CONTROL.DAT each time; empty when none.
   [[nodiscard]] std::string conferenceName(uint32_t number);

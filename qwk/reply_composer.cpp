@@ -38,7 +38,11 @@ class ReplyDialogue {
   std::string askTagline();
   void showTaglines();
   void writeReply(const std::string& tagline, bool isPrivate);
+  // A key; Enter once the input has ended, so each question left keeps its default.
+  Key readKey();
   Key readPrintableKey();
+  // The rest of a line; what was typed so far once the input has ended.
+  std::string readRest(size_t maxLength);
   void line() { screen_.write("\r\n"); }
 
   QwkSession& s_;
@@ -51,7 +55,7 @@ void ReplyDialogue::run() {
   screen_.textBackground(kBlack);
   requireEditor();
   writeQuote();
-  (void)m_.runProgram("SCRIBER.EXE", "MESSAGE /QWK");
+  (void)m_.runProgram("SCRIBER.EXE", std::string(kQuoteFile) + " /QWK");
 
   screen_.textColor(kLightGrey);
   screen_.textBackground(kBlack);
@@ -112,12 +116,19 @@ void ReplyDialogue::writeQuote() {
   out.close();
 }
 
+Key ReplyDialogue::readKey() { return m_.keyboard().readKeyUnlessEnded().value_or(Key{kEnter, 0}); }
+
 // Extended keys carry no character for a name or subject, so they are passed over here.
 Key ReplyDialogue::readPrintableKey() {
   for (;;) {
-    Key key = m_.keyboard().readKeyWhole();
+    Key key = readKey();
     if (key.ch != 0) return key;
   }
+}
+
+std::string ReplyDialogue::readRest(size_t maxLength) {
+  bool ended = false;
+  return m_.keyboard().readLine(screen_, maxLength, ended);
 }
 
 std::string ReplyDialogue::editField(int row, std::string_view label, const std::string& current) {
@@ -129,7 +140,7 @@ std::string ReplyDialogue::editField(int row, std::string_view label, const std:
   if (key.ch == kEnter) return current;
   screen_.clearToEndOfRow();
   screen_.write(key.ch);
-  return std::string(1, static_cast<char>(key.ch)) + m_.keyboard().readLine(screen_, kMaxLine - 1);
+  return std::string(1, static_cast<char>(key.ch)) + readRest(kMaxLine - 1);
 }
 
 bool ReplyDialogue::askReceipt() {
@@ -138,7 +149,7 @@ bool ReplyDialogue::askReceipt() {
     screen_.gotoXY(1, 2);
     screen_.write("Return Reciept: ");
     screen_.write(yes ? "Yes" : "No ");
-    if (m_.keyboard().readKeyWhole().ch == kEnter) return yes;
+    if (readKey().ch == kEnter) return yes;
     yes = !yes;
   }
 }
@@ -162,7 +173,7 @@ bool ReplyDialogue::askPrivacy() {
       screen_.write("?");
     }
     screen_.clearToEndOfRow();
-    uint8_t c = m_.keyboard().readKeyWhole().ch;
+    uint8_t c = readKey().ch;
     line();
     if (c == kEsc) return false;
     if (c == kEnter) return true;
@@ -197,7 +208,7 @@ void ReplyDialogue::askConference() {
     std::string answer;
     if (key.ch != kEnter) {
       screen_.write(key.ch);
-      answer = std::string(1, static_cast<char>(key.ch)) + m_.keyboard().readLine(screen_, kMaxLine - 1);
+      answer = std::string(1, static_cast<char>(key.ch)) + readRest(kMaxLine - 1);
     }
     if (answer == "?") {
       showConferenceList();
@@ -227,7 +238,14 @@ void ReplyDialogue::showConferenceList() {
     }
     // The list goes by the value read, the second one of an extended key: "I" and "Q" have the
     // values of Page Up and Page Down and page the list as well.
-    Key key = m_.keyboard().readKeyWhole();
+    // Once the input has ended the list stays on screen as it was.
+    std::optional<Key> next = m_.keyboard().readKeyUnlessEnded();
+    if (!next) {
+      screen_.textBackground(kBlack);
+      screen_.textColor(kLightGrey);
+      return;
+    }
+    Key key = *next;
     uint8_t code = key.ch == 0 ? key.scan : key.ch;
     if (code == kPageUp) {
       if (pageStart > 20) pageStart -= 20;
@@ -251,7 +269,7 @@ std::string ReplyDialogue::askTagline() {
     screen_.write("Tagline (blank for none, ? for list, message, or number): ");
     line();
     screen_.clearToEndOfRow();
-    std::string answer = m_.keyboard().readLine(screen_, kMaxLine);
+    std::string answer = readRest(kMaxLine);
     if (answer.empty()) return {};
     char first = answer[0];
     if (first >= '1' && first <= '9') return s_.taglines[static_cast<size_t>(first - '1')];

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/text_case.h"
+
 namespace korv::qwk {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr size_t kEntrySize = 46;
 constexpr size_t kMaxComment = 65535;
 constexpr uint8_t kMadeByUnix = 3;
 constexpr uint32_t kFileTypeMask = 0170000, kSymlinkType = 0120000;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 
 // Programs that are started from the current directory when a file of that name is there.
 constexpr std::array<std::string_view, 3> kStartedPrograms = {"PKUNZIP.EXE", "PKZIP.EXE", "SCRIBER.EXE"};
@@ -33,15 +36,12 @@ std::optional<size_t> findEndRecord(std::span<const uint8_t> d) {
   return std::nullopt;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return u;
-}
-
 }  // namespace
+
+std::string entryBaseName(std::string_view name) {
+  size_t sep = name.find_last_of("\\/");
+  return upper(sep == std::string_view::npos ? name : name.substr(sep + 1));
+}
 
 std::optional<ZipDirectory> findZipDirectory(std::span<const uint8_t> tail, uint64_t tailOffset) {
   auto end = findEndRecord(tail);
@@ -50,35 +50,37 @@ std::optional<ZipDirectory> findZipDirectory(std::span<const uint8_t> tail, uint
   dir.count = le16(tail, *end + 10);
   dir.size = le32(tail, *end + 12);
   dir.offset = le32(tail, *end + 16);
-  // The directory lies before its end record.
-  if (dir.offset + dir.size > tailOffset + *end) return std::nullopt;
+  if (dir.offset + dir.size != tailOffset + *end) return std::nullopt;
   return dir;
 }
 
 std::optional<std::vector<ZipEntry>> parseZipDirectory(std::span<const uint8_t> d, size_t count) {
   std::vector<ZipEntry> entries;
   size_t at = 0;
-  for (size_t i = 0; i < count; ++i) {
+  while (at < d.size()) {
     if (d.size() - at < kEntrySize || le32(d, at) != kEntrySignature) return std::nullopt;
     size_t nameLength = le16(d, at + 28), extraLength = le16(d, at + 30), commentLength = le16(d, at + 32);
     size_t total = kEntrySize + nameLength + extraLength + commentLength;
     if (d.size() - at < total) return std::nullopt;
     ZipEntry entry;
-    entry.name.assign(reinterpret_cast<const char*>(d.data()) + at + kEntrySize, nameLength);
+    std::string_view name(reinterpret_cast<const char*>(d.data()) + at + kEntrySize, nameLength);
+    entry.name = name.substr(0, name.find('\0'));
     uint32_t external = le32(d, at + 38);
     entry.symlink = d[at + 5] == kMadeByUnix && ((external >> 16) & kFileTypeMask) == kSymlinkType;
+    uint32_t size = le32(d, at + 24);
+    entry.size = size == kZip64Marker ? kUnknownZipSize : size;
     entries.push_back(std::move(entry));
     at += total;
   }
+  if (entries.size() != count) return std::nullopt;
   return entries;
 }
 
 std::string refusedEntry(const std::vector<ZipEntry>& entries) {
   for (const auto& e : entries) {
     if (e.symlink) return e.name;
-    // Whatever directory the entry names, the unpacker may strip it and put the file here.
-    size_t sep = e.name.find_last_of("\\/");
-    std::string base = upper(sep == std::string::npos ? e.name : e.name.substr(sep + 1));
+    // Whatever directory the entry names, an unpacker may strip it and put the file here.
+    std::string base = entryBaseName(e.name);
     if (std::find(kStartedPrograms.begin(), kStartedPrograms.end(), base) != kStartedPrograms.end()) return e.name;
   }
   return {};

@@ -32,8 +32,11 @@ TEST(QwkHeader, BlockCountAndConference) {
     uint16_t conference;
   } cases[] = {
       {"3     ", 0, 0, 2, 0},
-      {"     3", ' ', ' ', 2, 0},      // blanks in the conference field mean conference 0
-      {"1 2   ", 32, 0, 11, 0},        // digits read together; conference 32 is 0 as well
+      {"     3", ' ', ' ', 2, 0},      // two blanks in the conference field mean conference 0
+      {"1 2   ", 32, 0, 11, 32},       // digits read together; a blank and a zero byte are 32
+      {"2     ", 32, 1, 1, 288},
+      {"2     ", 0, 32, 1, 8192},
+      {"2     ", 7, 32, 1, 8199},
       {"0     ", 7, 0, 0, 7},          // a count of 0 is a header without text
       {"abc   ", 0xFF, 0xFF, 0, 65535},  // no digits at all; any conference value
       {"999999", 1, 1, 999998, 257},

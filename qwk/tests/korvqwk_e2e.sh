@@ -18,8 +18,10 @@ printf 'Test BBS\r\nTown\r\n000\r\nSysop\r\n0,E2E\r\n06-15-1994\r\nE2E USER\r\n\
   printf ' %7s06-15-9412:34%-25s%-25s%-25s%-12s%-8s%-6s\341\000\000\000\000 ' 1 'E2E USER' 'SYSOP' 'Hello' '' '' 2
   printf '%-128s' "$(printf 'Hello from the board.\343')"
 } > MESSAGES.DAT
-zip -q E2E.QWK CONTROL.DAT MESSAGES.DAT
-rm CONTROL.DAT MESSAGES.DAT
+# A board's machine configuration in the packet must not reach the working directory.
+printf 'program.PKZIP.EXE = touch HACKED\n' > korvmach.cfg
+zip -q E2E.QWK CONTROL.DAT MESSAGES.DAT korvmach.cfg
+rm CONTROL.DAT MESSAGES.DAT korvmach.cfg
 cat > editor.sh <<'SH'
 #!/bin/sh
 printf 'Appended by the editor.\r\n' >> "$1"
@@ -27,7 +29,7 @@ SH
 chmod +x editor.sh
 
 tmux new-session -d -x 80 -y 25 -s "$session" \
-  "cd '$work' && VISUAL='$work/editor.sh' '$bin' E2E; echo \$? > '$work/exit.txt'; sleep 30"
+  "cd '$work' && KORV_MACHINE_CONFIG=/nonexistent VISUAL='$work/editor.sh' '$bin' E2E; echo \$? > '$work/exit.txt'; sleep 30"
 
 # Waits until the screen shows the text, or fails.
 wait_for() {
@@ -54,6 +56,8 @@ i=0
 while [ ! -s exit.txt ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 [ "$(cat exit.txt)" = 0 ] || { echo "exit code $(cat exit.txt)" >&2; exit 1; }
 [ ! -e MESSAGES.DAT ] && [ ! -e CONTROL.DAT ] || { echo 'packet files left' >&2; exit 1; }
+[ ! -e korvmach.cfg ] && [ ! -e HACKED ] || { echo 'the packet reached the working directory' >&2; exit 1; }
+! ls -d korvqwk.* >/dev/null 2>&1 || { echo 'work directory left' >&2; exit 1; }
 unzip -p E2E.REP E2E.MSG > rep.msg
 cmp -s rep.msg E2E.MSG || { echo 'REP does not hold the reply file' >&2; exit 1; }
 head -c 128 rep.msg | grep -q '^E2E  ' || { echo 'identification block' >&2; exit 1; }

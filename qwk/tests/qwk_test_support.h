@@ -88,39 +88,31 @@ inline std::map<std::string, std::string> standardFiles(const std::vector<Msg>& 
   return {{"CONTROL.DAT", controlDat()}, {"MESSAGES.DAT", messagesDat(msgs)}, {"DOOR.ID", "DOOR = TEST\r\n"}};
 }
 
-// A simulated machine in a fresh directory; PKUNZIP and PKZIP are the real unzip and zip run
-// there, SCRIBER appends `editorLine` to the editor file.
+// A simulated machine in a fresh directory; PKUNZIP and PKZIP are the real unzip and zip started
+// through the program map, SCRIBER appends `editorLine` to the editor file.
 struct QwkRig {
   explicit QwkRig(MachineConfig config = {}, bool archivers = true)
-      : m(std::make_unique<SimMachine>(dir.path(), std::move(config))) {
-    if (archivers) {
-      m->onProgram("PKUNZIP.EXE", [this](const std::string& cmd, SimMachine&) {
-        return shell("cd '" + dir.path() + "' && unzip " + hostWords(cmd) + " >/dev/null 2>&1");
-      });
-      m->onProgram("PKZIP.EXE", [this](const std::string& cmd, SimMachine&) {
-        return shell("cd '" + dir.path() + "' && zip -q -j " + hostWords(cmd) + " >/dev/null 2>&1");
-      });
-    }
+      : m(std::make_unique<SimMachine>(dir.path(), withoutHostEditor(std::move(config)))) {
+    m->allowHostPrograms(archivers);
     m->onProgram("SCRIBER.EXE", [this](const std::string&, SimMachine&) {
-      std::string text = dir.read("message");
-      dir.write("message", text + "\r\n" + editorLine + "\r\n");
+      std::string text = dir.read("MESSAGE");
+      dir.write("MESSAGE", text + "\r\n" + editorLine + "\r\n");
       return 0;
     });
     // The editor's presence is a file of that name here, as on DOS.
     dir.write("SCRIBER.EXE", "");
   }
 
-  // The archivers' DOS names turned into host paths, as the program map does.
-  std::string hostWords(const std::string& cmd) const {
-    std::string out;
-    for (const auto& w : splitCommandLine(cmd)) out += " '" + (w[0] == '-' ? w : m->files().resolve(w)) + "'";
-    return out;
+  // The user's real editor must never start in a test: the map's editor entry is taken out.
+  static MachineConfig withoutHostEditor(MachineConfig config) {
+    if (!config.has("program.SCRIBER.EXE")) config.set("program.SCRIBER.EXE", "");
+    return config;
   }
 
   int run(const std::vector<std::string>& args, std::string_view keys) {
     m->setArguments(args);
     m->typeKeys(keys);
-    return runGuarded(*m, [this] { return runKorvqwk(*m); });
+    return runGuarded(*m, [this] { return runKorvqwkWith(*m, limits); });
   }
   std::string row(int r) const { return m->screen().rowText(r); }
   int calls(std::string_view name) const {
@@ -132,6 +124,7 @@ struct QwkRig {
   TempDir dir;
   std::unique_ptr<SimMachine> m;
   std::string editorLine = "My answer.";
+  QwkLimits limits;
 };
 
 }  // namespace korv::qwk::testing

@@ -104,7 +104,7 @@ struct PagingCase {
   std::string keys;
   std::string row5, row24, row25;
   std::string workStart;
-  bool finished;  // the run ended by itself
+  bool aborted;  // the reader was left before the input ended
 };
 
 TEST(Paging, NonstopQuitAbortContinue) {
@@ -119,9 +119,10 @@ TEST(Paging, NonstopQuitAbortContinue) {
     QwkRig rig;
     testing::makePacket(rig.dir, "P.QWK", testing::standardFiles({Msg{"1", "ALL", "S", "T", lines(30)}, Msg{"2"}}));
     int code = rig.run({"P"}, c.keys);
+    // The end of input ends the run as a normal end does, the last screen left as it was.
     EXPECT_EQ(code, 0) << c.name;
-    EXPECT_EQ(!rig.dir.exists("MESSAGES.DAT"), c.finished) << c.name;
-    if (c.finished) continue;
+    EXPECT_FALSE(rig.dir.exists("MESSAGES.DAT")) << c.name;
+    if (c.aborted) continue;
     EXPECT_EQ(rig.row(5).substr(0, c.row5.size()), c.row5) << c.name;
     EXPECT_EQ(rig.row(24).substr(0, c.row24.size()), c.row24) << c.name;
     EXPECT_EQ(rig.row(25).substr(0, c.row25.size()), c.row25) << c.name;
@@ -205,16 +206,16 @@ TEST(HostileMessages, EndsCleanly) {
       {"size not a multiple", testing::messagesDat({Msg{}, Msg{}}) + "abc", 2},
   };
   for (const auto& c : cases) {
-    for (int keys = std::max(0, c.shown - 1); keys <= c.shown; ++keys) {
-      QwkRig rig;
-      auto files = testing::standardFiles({});
-      files["MESSAGES.DAT"] = c.messages;
-      testing::makePacket(rig.dir, "P.QWK", files);
-      EXPECT_EQ(rig.run({"P"}, std::string(static_cast<size_t>(keys), ' ')), 0) << c.name;
-      // With one key fewer than messages the reader still waits; with enough it ends by itself.
-      bool ended = !rig.dir.exists("MESSAGES.DAT");
-      EXPECT_EQ(ended, keys >= c.shown) << c.name << " keys " << keys;
-    }
+    QwkRig rig;
+    auto files = testing::standardFiles({});
+    files["MESSAGES.DAT"] = c.messages;
+    testing::makePacket(rig.dir, "P.QWK", files);
+    // Each message shown is answered: the count of replies is the count of messages shown.
+    std::string keys;
+    for (int i = 0; i < c.shown + 1; ++i) keys += "R\r\r\r\r\r";
+    EXPECT_EQ(rig.run({"P"}, keys), 0) << c.name;
+    EXPECT_EQ(rig.calls("SCRIBER.EXE"), c.shown) << c.name;
+    EXPECT_FALSE(rig.dir.exists("MESSAGES.DAT")) << c.name;
   }
   QwkRig rig;
   auto files = testing::standardFiles({});

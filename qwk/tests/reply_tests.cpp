@@ -53,7 +53,7 @@ TEST(ReplyFile, ByteForByte) {
   EXPECT_EQ(static_cast<uint8_t>(h[122]), 225);
   EXPECT_EQ(h.substr(123, 5), std::string("\x02\x00\x00\x00 ", 5));
   EXPECT_EQ(file.substr(256), pad(text, 128 * (blocks - 1)));
-  EXPECT_FALSE(rig.dir.exists("message"));
+  EXPECT_FALSE(rig.dir.exists("MESSAGE"));
   // Packed at the end: zip of the reply file into the REP packet, once.
   EXPECT_EQ(rig.calls("PKZIP.EXE"), 1);
   EXPECT_EQ(rig.m->programCalls().back().commandLine, "MYBBS.REP MYBBS.MSG");
@@ -184,9 +184,35 @@ TEST(ReplyDialogue, EscAbandonsTheReply) {
   makeStandardPacket(rig, {answered()});
   EXPECT_EQ(rig.run({"MYBBS"}, "R\r\r\x1b"), 0);
   EXPECT_FALSE(rig.dir.exists("MYBBS.MSG"));
-  EXPECT_TRUE(rig.dir.exists("message"));
+  EXPECT_TRUE(rig.dir.exists("MESSAGE"));
   EXPECT_EQ(rig.calls("PKZIP.EXE"), 0);
-  EXPECT_EQ(rig.dir.read("message").substr(0, 16), "JS> Hi there\r\nJS");
+  EXPECT_EQ(rig.dir.read("MESSAGE").substr(0, 16), "JS> Hi there\r\nJS");
+}
+
+// The input ends during the dialogue: the questions left keep what was typed so far (their
+// defaults otherwise), and the reply is filed and packed as at a normal end.
+TEST(ReplyDialogue, EndOfInputFilesAndPacksTheReply) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string subject;
+  } cases[] = {
+      {"right after the editor", "R", "Greetings"},
+      {"in the middle of the subject", "R\rNew sub", "New sub"},
+      {"at the conference list", "R\r\r\r?", "Greetings"},
+  };
+  for (const auto& c : cases) {
+    QwkRig rig;
+    makeStandardPacket(rig, {answered(), Msg{"102"}});
+    EXPECT_EQ(rig.run({"MYBBS"}, c.keys), 0) << c.name;
+    std::string file = rig.dir.read("MYBBS.MSG");
+    ASSERT_GE(file.size(), 384u) << c.name;
+    EXPECT_EQ(file.substr(128 + 71, 25), pad(c.subject, 25)) << c.name;
+    EXPECT_NE(file.find("My answer."), std::string::npos) << c.name;
+    EXPECT_EQ(rig.calls("PKZIP.EXE"), 1) << c.name;
+    EXPECT_TRUE(rig.dir.exists("MYBBS.REP")) << c.name;
+    for (const char* gone : {"MESSAGES.DAT", "CONTROL.DAT", "MESSAGE"}) EXPECT_FALSE(rig.dir.exists(gone)) << c.name << gone;
+  }
 }
 
 TEST(ReplyDialogue, NoEditorEndsTheRun) {
