@@ -50,21 +50,17 @@ std::string repeated(uint8_t c, int count) { return std::string(static_cast<size
 
 }  // namespace
 
-AutoConfig::AutoConfig(Machine& machine) : machine_(machine), driver_(machine) {
-  // Every end of the program, a run-time error included, leaves the port closed and the tick
-  // vector given back.
-  machine_.setShutdownHandler([this] {
-    driver_.closePort();
-    removeTickHandler();
-  });
-}
+// Every end of the program, a run-time error included, leaves the port closed and the tick vector
+// given back.
+AutoConfig::AutoConfig(Machine& machine)
+    : machine_(machine), driver_(machine), shutdown_(machine, [this] {
+        driver_.closePort();
+        removeTickHandler();
+      }) {}
 
 AutoConfig::~AutoConfig() {
   driver_.closePort();
   removeTickHandler();
-  // The machine runs its shutdown handler once more after the program's body returns; by then
-  // this object is gone, and the handler must not reach into it.
-  machine_.setShutdownHandler({});
 }
 
 void AutoConfig::writeAt(int column, int row, uint8_t attr, std::string_view text) {

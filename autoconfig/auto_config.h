@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/bus.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "serial/serial_driver.h"
 
@@ -77,6 +78,8 @@ class AutoConfig {
   uint16_t tickCount_ = 0;
   bool modemFound_ = false;
   int foundPort_ = 0;
+  // Last, so that the handler goes before the driver and the tick vector it gives back.
+  ShutdownRegistration shutdown_;
 };
 
 }  // namespace korv

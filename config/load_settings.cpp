@@ -53,11 +53,7 @@ void clearWholeScreen(Screen& screen) {
 
 }  // namespace
 
-void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, SessionLog& log,
-                  const SettingsLoadHooks& hooks) {
-  if (hooks.loadMusic) hooks.loadMusic();
-  if (hooks.loadFastScreens) hooks.loadFastScreens();
-
+void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, SessionLog& log) {
   TextReader file;
   if (!file.open(machine.files().resolve(kSettingsFileName))) {
     runMissingFileProcedure(machine);

@@ -117,19 +117,13 @@ Settings newConfigSettings(uint16_t comPort);
 std::string formatSettings(const Settings& settings);
 
 // What loadSettings does besides SCRIPTS.CFG, supplied by the modules that own those files.
-struct SettingsLoadHooks {
-  std::function<void()> loadMusic;        // MUSIC.DAT into the tune table; runs first
-  std::function<void()> loadFastScreens;  // FASTSCN.DAT into the FastScreen table; runs second
-};
-
-// Start-up load: the hooks, then SCRIPTS.CFG into `settings` (running KORVCFG when the file is
+// Start-up load (after the terminal's features have read their own files): SCRIPTS.CFG into `settings` (running KORVCFG when the file is
 // missing), the session log opened when a log name is set, `activePort` set to `comPort`.
 // `settings` holds the built-in state on entry; a log name already set (option /L) wins over
 // line 71. Returns only with the settings filled. Ends the program (Machine::halt) when KORVCFG
 // cannot be run or fails, and with a run-time error (the I/O error number) on a line that should
 // hold a number and does not, or when the log cannot be opened.
-void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, SessionLog& log,
-                  const SettingsLoadHooks& hooks = {});
+void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, SessionLog& log);
 
 struct SaveResult {
   bool ok = true;

@@ -8,7 +8,6 @@ namespace korv {
 void Hotkeys::doorwayMode() {
   TerminalState& state = t_.state;
   Screen& screen = t_.screen;
-  Keyboard& keyboard = t_.machine.keyboard();
   SerialDriver& serial = t_.serial;
 
   t_.logEvent(kLogDoorwayEntered);
@@ -18,30 +17,20 @@ void Hotkeys::doorwayMode() {
   screen.setWindow(1, 1, kScreenColumns, kScreenRows);
   screen.clearWindow();
 
-  // The pass that reads the leaving key still takes its received character, as every pass does.
-  bool leaving = false;
-  do {
-    bool worked = false;
-    if (keyboard.keyPressed()) {
-      Key key = t_.helpers.readKey();
-      leaving = key.ch == 0 && key.scan == scan::kAltEquals;
-      uint8_t byte = key.ch != 0 ? key.ch : key.scan;
-      // The leaving key's code never goes out, whichever way it was typed.
-      if (byte != scan::kAltEquals) serial.sendChar(byte);
-      worked = true;
-    }
-    uint8_t c = serial.receiveChar();
-    if (c != 0) {
-      if (!t_.ansi.ansiFeed(c)) screen.write(c);
-      worked = true;
-    }
-    if (!worked) {
-      // Nothing more can be typed (standard input has ended): leave as Alt-= would, so that the
-      // main loop then ends the program the normal way (logging its exit).
-      if (t_.machine.inputEnded()) break;
-      t_.machine.idle();
-    }
-  } while (!leaving);
+  // Each pass of the wait takes one received character before it looks at the keyboard, so the
+  // pass that reads the leaving key has still taken its character, as every pass does. Once
+  // nothing more can be typed (standard input has ended) the wait ends and the mode is left as
+  // Alt-= would leave it, so that the main loop then ends the program the normal way.
+  const WaitRequest keyOrEnd =
+      WaitRequest().untilKey().showing(ReceivedText::interpreted).onInputEnd(InputEnd::endsWait);
+  for (bool leaving = false; !leaving;) {
+    if (t_.wait(keyOrEnd) != WaitEnd::key) break;
+    Key key = t_.helpers.readKey();
+    leaving = key.ch == 0 && key.scan == scan::kAltEquals;
+    uint8_t byte = key.ch != 0 ? key.ch : key.scan;
+    // The leaving key's code never goes out, whichever way it was typed.
+    if (byte != scan::kAltEquals) serial.sendChar(byte);
+  }
 
   t_.logEvent(kLogDoorwayExited);
   state.statusBarOn = statusBar;

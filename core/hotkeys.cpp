@@ -50,13 +50,11 @@ uint8_t Hotkeys::rainbowBackspace() {
   SerialDriver& serial = t_.serial;
   for (int i = 0; i < kRainbowBackspaces; ++i) serial.sendChar(kBackspace);
   uint8_t last = kBackspace;
+  const WaitRequest echo = WaitRequest().untilByte().forTicks(kEchoWaitTicks);
   for (int i = 0; i < kRainbowEchoes; ++i) {
-    t_.helpers.resetTicks();
-    uint8_t echoed = 0;
-    while ((echoed = serial.receiveChar()) == 0 && t_.state.tickCount <= kEchoWaitTicks) t_.machine.idle();
     // No echo (a remote that does not echo): the typed Backspace stands, as the twelfth echo would.
-    if (echoed == 0) return kBackspace;
-    last = echoed;
+    if (t_.wait(echo) != WaitEnd::received) return kBackspace;
+    last = serial.receiveChar();
   }
   return last;
 }
@@ -92,10 +90,7 @@ void Hotkeys::extendedKey(uint8_t code) {
     t_.exitProgram(code - scan::kF1 + 1);
     return;
   }
-  if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) {
-    if (hooks.runMacro) hooks.runMacro(code - scan::kAlt1 + 1);
-    return;
-  }
+  if (t_.features.hotkey(code)) return;
   auto sendArrow = [this](char letter) {
     if (!t_.settings.ansiOn) return;
     const char sequence[] = {27, '[', letter, 0};
@@ -106,12 +101,6 @@ void Hotkeys::extendedKey(uint8_t code) {
     helpers.statusMessage(flag ? on : off);
   };
   switch (code) {
-    case scan::kF10: run(hooks.menu); break;
-    case scan::kHome: run(hooks.help); break;
-    case scan::kEnd: run(hooks.scrollbackViewer); break;
-    case scan::kPgUp: run(hooks.uploadMenu); break;
-    case scan::kPgDn: run(hooks.downloadMenu); break;
-    case scan::kIns: run(hooks.asciiUpload); break;
     case scan::kUp: sendArrow('A'); break;
     case scan::kDown: sendArrow('B'); break;
     case scan::kRight: sendArrow('C'); break;
@@ -126,13 +115,7 @@ void Hotkeys::extendedKey(uint8_t code) {
     case scan::kAltF1 + 4: state.quietMode = !state.quietMode; break;
     case scan::kAltF1 + 5: statusBarToggle(); break;
     case scan::kAltF1 + 6: state.rainbowOn = !state.rainbowOn; break;
-    case scan::kAltF1 + 7:
-      state.musicOn = !state.musicOn;
-      if (hooks.tune) hooks.tune(state.musicOn);
-      helpers.statusMessage(state.musicOn ? "Music ON" : "Music OFF");
-      break;
     case scan::kAltF1 + 8: state.quoteReverseOn = !state.quoteReverseOn; break;
-    case scan::kAltF1 + 9: run(hooks.toggleCapture); break;
     case scan::kAltEquals: doorwayMode(); break;
     case scan::kAltMinus:
       state.chatkillOn = !state.chatkillOn;
@@ -147,39 +130,19 @@ void Hotkeys::extendedKey(uint8_t code) {
     state.wordCaptureOn = !state.wordCaptureOn;
   } else if (code == scan::altLetter('C')) {
     t_.screen.clearWindow();
-  } else if (code == scan::altLetter('D')) {
-    run(hooks.dialingDirectory);
-  } else if (code == scan::altLetter('E')) {
-    run(hooks.editor);
-  } else if (code == scan::altLetter('F')) {
-    run(hooks.runScriptFile);
-  } else if (code == scan::altLetter('G')) {
-    run(hooks.emulationToggles);
   } else if (code == scan::altLetter('H')) {
     hangUp();
   } else if (code == scan::altLetter('K')) {
     initializeModem();
-  } else if (code == scan::altLetter('L')) {
-    run(hooks.screenDump);
   } else if (code == scan::altLetter('M')) {
     state.bottomLineReserved = true;
   } else if (code == scan::altLetter('N')) {
     sendRandomBytes();
   } else if (code == scan::altLetter('O')) {
     state.chatMode = !state.chatMode;
-  } else if (code == scan::altLetter('P')) {
-    run(hooks.printFile);
-  } else if (code == scan::altLetter('Q')) {
-    run(hooks.mailReader);
-  } else if (code == scan::altLetter('R')) {
-    run(hooks.dosShell);
-  } else if (code == scan::altLetter('S')) {
-    run(hooks.setup);
   } else if (code == scan::altLetter('T')) {
     settings.scriptsOn = !settings.scriptsOn;
     t_.status.statusRefresh();
-  } else if (code == scan::altLetter('V')) {
-    run(hooks.viewFile);
   } else if (code == scan::altLetter('W')) {
     toggleGlobalScan();
   } else if (code == scan::altLetter('X')) {

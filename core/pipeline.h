@@ -19,7 +19,7 @@
 #include "config/settings.h"
 #include "core/colour_codes.h"
 #include "core/status_line.h"
-#include "core/terminal_state.h"
+#include "session/terminal_state.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_output.h"
 #include "platform/screen.h"

@@ -13,8 +13,8 @@ void Terminal::startUp() {
   scrollback.reset(new (std::nothrow) uint8_t[kScrollbackBytes]);
   if (!scrollback) machine.runtimeError(kOutOfMemoryExitCode, "not enough memory for the scrollback buffer");
 
-  machine.setShutdownHandler([this] { shutdown(); });
-  tick_.install();
+  shutdownRegistration_.emplace(machine, [this] { shutdown(); });
+  tick.install();
 
   screen.textBackground(0);
   helpers.setVideoMode(3);
@@ -29,8 +29,8 @@ void Terminal::startUp() {
 
   scanCommandLine();
 
-  SettingsLoadHooks loadHooks{startupHooks.loadMusic, startupHooks.loadFastScreens};
-  loadSettings(machine, settings, activePort, log, loadHooks);
+  features.loadFiles();
+  loadSettings(machine, settings, activePort, log);
   logEvent(kLogStarted);
   sessionOpen_ = true;
   // The window is cleared before the port is opened rather than after, so that a failure to open
@@ -53,7 +53,7 @@ void Terminal::scanCommandLine() {
   if (options.logFileName) settings.logFileName = *options.logFileName;
   switch (options.action) {
     case CommandLineAction::setup:
-      if (startupHooks.runSetup) startupHooks.runSetup();
+      features.runSetup();
       machine.halt(0);
     case CommandLineAction::help:
       showHelp();

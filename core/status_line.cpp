@@ -1,6 +1,6 @@
 #include "core/status_line.h"
 
-#include "core/status_text.h"
+#include "session/status_text.h"
 #include "core/terminal.h"
 
 namespace korv {
@@ -10,7 +10,6 @@ constexpr int kYellow = 14, kLightGrey = 7, kWhite = 15, kLightCyan = 11;
 constexpr uint8_t kShade = 0xB0, kSeparator = 0xF0, kUmlautA = 0x8E;
 constexpr int kChatColumn = 29;
 constexpr int kClockColumn = 70;
-constexpr int kMenuClockColumn = 68;
 constexpr std::string_view kMenuHelp = " F10 = Menu   HOME = Help  ";
 
 // Notes the cursor and the attribute, and gives them back with the terminal window at the end of
@@ -161,20 +160,6 @@ uint32_t StatusLine::onlineTicks() {
   // The tick handler adds to it; read it whole.
   InterruptsDisabled guard(t_.machine.bus());
   return t_.state.onlineTicks;
-}
-
-void StatusLine::menuClock() {
-  Screen& screen = t_.screen;
-  int column = screen.whereX(), row = screen.whereY();
-  DosTime now = t_.machine.timer().timeOfDay();
-  if (now.second != t_.state.lastDrawnSecond) {
-    screen.gotoXY(kMenuClockColumn, 2);
-    screen.textColor(t_.settings.color(ColorItem::clockColor));
-    screen.write(clockText(now));
-    t_.state.lastDrawnSecond = now.second;
-  }
-  screen.gotoXY(column, row);
-  screen.textColor(kWhite);
 }
 
 }  // namespace korv

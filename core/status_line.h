@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/terminal_state.h"
+#include "session/terminal_state.h"
 #include "platform/timer.h"
 
 namespace korv {
@@ -40,8 +40,6 @@ class StatusLine {
     return !refreshIdle(state, timer, [] { return false; });
   }
   void refreshNow();
-  // The clock at column 68, row 2 of the current window, for screens that wait for input.
-  void menuClock();
   // "Carrier dropped after " with the online time; the call is no longer timed.
   void logCarrierLoss();
 

@@ -2,29 +2,22 @@
 
 #include <cstring>
 #include <new>
-#include <span>
 
 namespace korv {
 
 Terminal::Terminal(Machine& m)
-    : machine(m),
-      screen(m.screen()),
-      serial(m),
+    : Session(m),
       ansiScreen(m.screen()),
       ansiOutput(serial, settings),
       ansi(ansiScreen, ansiOutput),
-      log(m, settings),
-      capture(m),
-      helpers(m, state, settings),
       status(*this, state, m.timer()),
       blanker(*this),
       pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
       hotkeys(*this),
-      tick_(m.bus(), state),
-      startAttribute_(m.screen().textAttr()) {}
-
-// The shutdown handler points into this object, so it must not outlive it.
-Terminal::~Terminal() { machine.setShutdownHandler(nullptr); }
+      features(*this),
+      startAttribute_(m.screen().textAttr()) {
+  setHost(this);
+}
 
 int Terminal::run() {
   startUp();
@@ -94,19 +87,22 @@ bool Terminal::mainLoopPass() {
     worked = true;
   }
   blanker.blankerCheck();
+  // The mouse comes before the character is taken rather than after: nothing between the two
+  // looks at the ring, and so the receive step is the one a wait runs alone.
+  if (mouseButtonDown()) features.mouseButton();
   // A received NUL is taken and dropped; the pass still did work, so the loop does not wait for
   // the next event while more bytes are in the ring.
-  const bool received = !serial.receivedBlock().empty();
-  uint8_t c = serial.receiveChar();
-  if (mouseButtonDown() && startupHooks.mouseQuote) startupHooks.mouseQuote();
-  status.statusRefresh();
-  if (c != 0) pipeline.processReceived(c);
+  bool received = false;
+  (void)receiveStep(ReceivedText::shown, true, received);
   if (received) {
     worked = true;
     if (inputEndNoticed_) lastArrivalMicros_ = machine.nowMicros();
-    takeQuietPasses();
   }
   return worked;
+}
+
+void Terminal::interpretReceived(uint8_t c) {
+  if (!ansi.ansiFeed(c)) screen.write(c);
 }
 
 bool Terminal::mouseButtonDown() {
@@ -118,17 +114,10 @@ bool Terminal::mouseButtonDown() {
 
 // While no key waits, the blanker is not due and no mouse button is down, the passes that follow
 // would each only take the next character from the ring and, as nothing moves the clock or the
-// line meanwhile, hand it to the pipeline's short path. Such characters go to the pipeline
+// line meanwhile, hand it to the pipeline's short path. Such characters then go to the pipeline
 // straight from the ring, as many at a time as it takes, with the same effect as those passes.
-void Terminal::takeQuietPasses() {
-  if (state.exitRequested || machine.keyboard().waiting() > 0 || blanker.due() || mouseButtonDown()) return;
-  for (;;) {
-    const std::span<const uint8_t> block = serial.receivedBlock();
-    if (block.empty()) return;
-    const size_t taken = pipeline.processQuietRun(block.data(), block.size());
-    if (taken == 0) return;
-    serial.takeReceived(taken);
-  }
+bool Terminal::runsAllowed() {
+  return !state.exitRequested && machine.keyboard().waiting() == 0 && !blanker.due() && !mouseButtonDown();
 }
 
 void Terminal::exitProgram(int code) {
@@ -156,22 +145,13 @@ void Terminal::shutdown() {
     endCallForExit();
     logEvent(kLogExited);
   }
-  if (state.musicOn && startupHooks.stopTune) startupHooks.stopTune();
-  tick_.remove();
+  features.shutdown();
+  tick.remove();
   serial.closePort();
   if (state.captureOn) capture.close();
   // Lines already reached the operating system as they were logged; closing here covers the ends
   // that never pass through exitProgram (a signal, a run-time error).
   log.close();
-}
-
-void Terminal::reopenPort() {
-  PortSettings port;
-  port.activePort = activePort;
-  port.baudRate = settings.baudRate;
-  port.parity = static_cast<int>(settings.parity);
-  port.stopBits = settings.stopBits == StopBits::Two ? 2 : 1;
-  (void)serial.reopenPort(port);
 }
 
 }  // namespace korv

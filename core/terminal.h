@@ -1,32 +1,30 @@
 #pragma once
-// The terminal program: one object on a Machine& that owns the run-time state, the settings, the
-// serial driver, the escape interpreter, the session log and the parts of the main loop.
+// The terminal program: one object on a Machine&. It is the Session the features see (the port,
+// the screen services, the settings and run-time state, the log, the wait) and that session's
+// host: the escape interpreter, the receive pipeline, the status line, the hot keys and the main
+// loop are here, out of the features' reach.
 //
 // run() is the whole program: start-up (the fixed order in which the subsystems come up), the main
-// loop until Alt-X, and the way out through exitProgram and the shutdown handler. The parts are
-// members so that the features of the terminal reach one another through this object, and every
-// test starts from a fresh one on the simulated machine.
+// loop until Alt-X, and the way out through exitProgram and the shutdown handler. Every test starts
+// from a fresh one on the simulated machine.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "config/session_log.h"
-#include "config/settings.h"
+#include <optional>
+
 #include "core/blanker.h"
-#include "core/capture_file.h"
 #include "core/colour_codes.h"
+#include "core/features.h"
 #include "core/hotkeys.h"
 #include "core/pipeline.h"
-#include "core/screen_helpers.h"
 #include "core/status_line.h"
-#include "core/terminal_state.h"
-#include "core/tick_handler.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_text_screen.h"
 #include "platform/machine.h"
-#include "serial/serial_driver.h"
+#include "session/session.h"
 
 namespace korv {
 
@@ -43,19 +41,9 @@ constexpr uint64_t kInputEndedQuietMicros = 30'000'000;
 // modem's NO CARRIER) is shown before the program ends.
 constexpr uint64_t kInputEndedSettleMicros = 500'000;
 
-// Features of other subsystems that start up with the terminal; each may be empty.
-struct StartupHooks {
-  std::function<void()> runSetup;          // option /M: the setup menus
-  std::function<void()> loadMusic;         // MUSIC.DAT
-  std::function<void()> loadFastScreens;   // FASTSCN.DAT
-  std::function<void()> stopTune;          // the background tune, at shutdown while musicOn
-  std::function<void()> mouseQuote;        // a mouse button pressed in the terminal
-};
-
-class Terminal {
+class Terminal : public Session, private SessionHost {
  public:
   explicit Terminal(Machine& machine);
-  ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -65,36 +53,32 @@ class Terminal {
   // Start-up up to the first pass of the main loop. Options /M and /? end the program here.
   void startUp();
   void mainLoop();
-  // One pass of the main loop; false when it found nothing to do.
+  // One pass of the main loop: the keyboard step when a key waits, the blanker, the mouse, then
+  // the receive step (Session::receiveStep, which a wait runs alone). False when it found nothing
+  // to do.
   bool mainLoopPass();
   // Code 0 returns after its work; 1 to 9 end the program with that code.
   void exitProgram(int code);
 
-  // Closes and opens the port with `activePort` and the settings' rate and format.
-  void reopenPort();
-  void logEvent(std::string_view message) { log.logEvent(message); }
-
-  Machine& machine;
-  Screen& screen;
-  TerminalState state;
-  Settings settings;
-  uint16_t activePort = 1;
-  SerialDriver serial;
   AnsiTextScreen ansiScreen;
   AnsiLineOutput ansiOutput;
   AnsiInterpreter ansi;
-  SessionLog log;
-  CaptureFile capture;
   std::unique_ptr<uint8_t[]> scrollback;
-  ScreenHelpers helpers;
   StatusLine status;
   Blanker blanker;
   ColourCodes colourCodes;
   Pipeline pipeline;
   Hotkeys hotkeys;
-  StartupHooks startupHooks;
+  Features features;
 
  private:
+  // The session's host.
+  void showReceived(uint8_t c) override { pipeline.processReceived(c); }
+  size_t showReceivedRun(const uint8_t* text, size_t size) override { return pipeline.processQuietRun(text, size); }
+  void interpretReceived(uint8_t c) override;
+  void refreshStatusLine() override { status.statusRefresh(); }
+  bool runsAllowed() override;
+
   void shutdown();
   // The call this program times cannot outlive it here (the built-in modem and the network and
   // child lines end with the process, and a serial device hangs up as its port is closed): it is
@@ -105,13 +89,13 @@ class Terminal {
   void afterInputEnded();
   // Typed keys that waited for a call that has since ended are dropped.
   void dropKeysOfEndedCall();
-  void takeQuietPasses();
   // Only while a mouse is present: whether a button is down.
   bool mouseButtonDown();
   void scanCommandLine();
   void showHelp();
 
-  TickHandler tick_;
+  // From start-up step 7: the handler points into this object, so it must not outlive it.
+  std::optional<ShutdownRegistration> shutdownRegistration_;
   uint8_t startAttribute_;
   uint32_t busyPasses_ = 0;
   // Between "Korvalin Plus started." and "Korvalin Plus exited." in the log.

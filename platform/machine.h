@@ -165,6 +165,23 @@ class Machine {
   bool shutdownRun_ = false;
 };
 
+// A program's shutdown handler for as long as this object lives. The handler reaches into the
+// program object that holds the registration, so it is taken away again when that object goes:
+// the machine runs the handler once more after the program's body has returned, and by then the
+// program may be gone.
+class ShutdownRegistration {
+ public:
+  ShutdownRegistration(Machine& machine, std::function<void()> handler) : machine_(machine) {
+    machine_.setShutdownHandler(std::move(handler));
+  }
+  ~ShutdownRegistration() { machine_.setShutdownHandler({}); }
+  ShutdownRegistration(const ShutdownRegistration&) = delete;
+  ShutdownRegistration& operator=(const ShutdownRegistration&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 // Runs a program's body on a machine and turns a halt into the exit code.
 int runGuarded(Machine& machine, const std::function<int()>& body);
 

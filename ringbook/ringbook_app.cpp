@@ -6,18 +6,15 @@
 
 namespace korv {
 
-Ringbook::Ringbook(Machine& machine) : machine_(machine), console_(machine) {
-  machine_.setShutdownHandler([this] {
-    // Input that ends while the editor waits ends the program here; the edits made so far are
-    // kept as a normal end would keep them.
-    if (saveAtShutdown_) {
-      saveAtShutdown_ = false;
-      writeDirectory(machine_, directory_);
-    }
-  });
-}
-
-Ringbook::~Ringbook() { machine_.setShutdownHandler({}); }
+Ringbook::Ringbook(Machine& machine)
+    : machine_(machine), console_(machine), shutdown_(machine, [this] {
+        // Input that ends while the editor waits ends the program here; the edits made so far
+        // are kept as a normal end would keep them.
+        if (saveAtShutdown_) {
+          saveAtShutdown_ = false;
+          writeDirectory(machine_, directory_);
+        }
+      }) {}
 
 int Ringbook::run(const std::vector<std::string>& arguments) {
   RingbookCommand command = parseCommandLine(dosArguments(arguments));

@@ -7,6 +7,7 @@
 
 #include "dialing/dial_entry.h"
 #include "ringbook/command_line.h"
+#include "platform/machine.h"
 #include "ringbook/console.h"
 
 namespace korv {
@@ -14,9 +15,6 @@ namespace korv {
 class Ringbook {
  public:
   explicit Ringbook(Machine& machine);
-  // The machine runs its shutdown handler after the program's body has returned; the handler
-  // must not outlive the object it saves from.
-  ~Ringbook();
   Ringbook(const Ringbook&) = delete;
   Ringbook& operator=(const Ringbook&) = delete;
 
@@ -53,6 +51,8 @@ class Ringbook {
   Console console_;
   Directory directory_ = startDirectory();
   bool saveAtShutdown_ = false;  // the editor is open: a way out through input's end still saves
+  // Last, so that the handler goes before what it saves.
+  ShutdownRegistration shutdown_;
 };
 
 }  // namespace korv

@@ -338,20 +338,22 @@ uint16_t SerialDriver::reopenPort(const PortSettings& settings) {
   closePort();
   int port = settings.activePort;
   uint16_t result = (port < 1 || port > 4) ? kOpenBadPort : openPort(static_cast<uint16_t>(port));
-  Screen& screen = machine_.screen();
-  auto line = [&](const std::string& text) { screen.writeLine(text); };
-  switch (result) {
-    case kOpenInstalled:
-      raiseDtr();
-      setBaudRate(settings.baudRate);
-      setLineFormat(settings.parity, settings.stopBits == 2 ? 2 : 1);
-      break;
-    case kOpenBadPort: line("Invalid port number: " + std::to_string(port)); break;
-    case kOpenNoUart: line("No hardware for port " + std::to_string(port)); break;
-    case kOpenAlreadyOpen: line("Driver already installed"); break;
-    default: line("Unexpected com port install error " + std::to_string(result)); break;
+  if (result == kOpenInstalled) {
+    raiseDtr();
+    setBaudRate(settings.baudRate);
+    setLineFormat(settings.parity, settings.stopBits == 2 ? 2 : 1);
   }
   return result;
+}
+
+std::string openFailureMessage(uint16_t result, int port) {
+  switch (result) {
+    case kOpenInstalled: return {};
+    case kOpenBadPort: return "Invalid port number: " + std::to_string(port);
+    case kOpenNoUart: return "No hardware for port " + std::to_string(port);
+    case kOpenAlreadyOpen: return "Driver already installed";
+    default: return "Unexpected com port install error " + std::to_string(result);
+  }
 }
 
 }  // namespace korv

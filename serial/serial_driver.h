@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/bus.h"
@@ -37,6 +38,10 @@ struct PortSettings {
   int parity = 0;          // 0 none/8 bits, 1 even, 2 odd, 3 space, 4 mark (7 bits)
   int stopBits = 1;        // 2 means two stop bits, anything else one
 };
+
+// The line a failed port opening shows ("Invalid port number: 5", "No hardware for port 2", ...);
+// empty for kOpenInstalled.
+[[nodiscard]] std::string openFailureMessage(uint16_t result, int port);
 
 class SerialDriver {
  public:
@@ -88,8 +93,9 @@ class SerialDriver {
   void startBellWatch(int comPort);
   void stopBellWatch();
 
-  // Closes, opens settings.activePort and programs it; on failure writes one line at the cursor
-  // ("Invalid port number: 5" ...) and leaves the driver closed. Returns the openPort result.
+  // Closes, opens settings.activePort and programs it; on failure leaves the driver closed.
+  // Returns the openPort result (kOpenBadPort for a port number outside 1 to 4); the caller shows
+  // openFailureMessage of it, as the driver writes nothing on the screen itself.
   uint16_t reopenPort(const PortSettings& settings);
 
   // For binary paths (file-transfer programs) and tests: state, a NUL-preserving take, and a

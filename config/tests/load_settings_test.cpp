@@ -22,9 +22,9 @@ struct Rig {
   uint16_t activePort = 0;
   SessionLog log{machine, settings};
 
-  int load(const SettingsLoadHooks& hooks = {}) {
+  int load() {
     return runGuarded(machine, [&] {
-      loadSettings(machine, settings, activePort, log, hooks);
+      loadSettings(machine, settings, activePort, log);
       return 0;
     });
   }
@@ -45,10 +45,7 @@ std::string configWithLog(uint16_t port, const std::string& logName) {
 TEST(LoadSettings, ReadsTheFileOpensTheLogAndSetsTheActivePort) {
   Rig rig;
   rig.dir.write("SCRIPTS.CFG", configWithLog(2, "SESSION.LOG"));
-  std::vector<std::string> order;
-  SettingsLoadHooks hooks{[&] { order.push_back("music"); }, [&] { order.push_back("fast"); }};
-  ASSERT_EQ(rig.load(hooks), 0);
-  EXPECT_EQ(order, (std::vector<std::string>{"music", "fast"}));
+  ASSERT_EQ(rig.load(), 0);
   Settings expected = newConfigSettings(2);
   expected.logFileName = "SESSION.LOG";
   EXPECT_EQ(rig.settings, expected);

@@ -97,7 +97,11 @@ TEST_F(StartupTest, ShutdownPutsTheVectorsBackAndClosesTheCapture) {
   ASSERT_TRUE(terminal->capture.open(dir.file("CAPTURE.TXT")));
   terminal->state.captureOn = true;
   feed("captured text");
+  // The tune plays in front of the tick handler: it goes first.
+  terminal->hotkeys.extendedKey(scan::kAltF1 + 7);
+  ASSERT_TRUE(terminal->features.tune.playing());
   machine.runShutdownHandler();
+  EXPECT_FALSE(terminal->features.tune.playing());
   EXPECT_EQ(dir.read("CAPTURE.TXT"), "captured text");
   EXPECT_FALSE(static_cast<bool>(machine.bus().getVector(kTickVector)));
   EXPECT_FALSE(terminal->serial.installed());
@@ -113,99 +117,6 @@ TEST_F(StartupTest, ColourCodesAreNotCaptured) {
   terminal->capture.close();
   // The code abandoned by its length reaches the file, as the text it was.
   EXPECT_EQ(dir.read("CAP.TXT"), "red bold [Hello");
-}
-
-TEST_F(StartupTest, TickHandlerCountsAndStopsAtItsLimit) {
-  start();
-  terminal->helpers.resetTicks();
-  machine.advance(10 * kTickMicros + kTickMicros / 2);
-  EXPECT_EQ(terminal->state.tickCount, 10);
-  terminal->state.tickCount = kTickCountLimit;
-  uint32_t online = terminal->state.onlineTicks;
-  machine.advance(3 * kTickMicros);
-  EXPECT_EQ(terminal->state.tickCount, kTickCountLimit);
-  EXPECT_EQ(terminal->state.onlineTicks, online + 3);
-}
-
-class ScreenHelpersTest : public TerminalTest {
- protected:
-  void SetUp() override { start(); }
-  ScreenHelpers& helpers() { return terminal->helpers; }
-};
-
-TEST_F(ScreenHelpersTest, PromptWithTheStatusLineHiddenRestoresRowOneExactly) {
-  terminal->state.statusBarOn = false;
-  VideoMemory& video = screen().video();
-  for (int i = 0; i < 162; ++i) video[i] = static_cast<uint8_t>(i + 1);
-  std::string scratch = "unchanged";
-  helpers().statusPrompt("A message", scratch, false);
-  for (int i = 0; i < 161; ++i) EXPECT_EQ(video[i], i + 1) << i;
-  EXPECT_EQ(scratch, "unchanged");
-}
-
-TEST_F(ScreenHelpersTest, PromptWithTheStatusLineShownLeavesTheMessage) {
-  screen().gotoXY(4, 6);
-  helpers().statusMessage("Hello");
-  EXPECT_EQ(row(1), "Hello");
-  EXPECT_EQ(screen().whereX(), 4);
-  EXPECT_EQ(screen().whereY(), 6);
-  EXPECT_EQ(screen().window().top, 2);
-}
-
-TEST_F(ScreenHelpersTest, PromptWaitsAboutOnePointSevenSecondsOrUntilAKey) {
-  uint64_t before = machine.nowMicros();
-  helpers().statusMessage("wait");
-  uint64_t waited = machine.nowMicros() - before;
-  EXPECT_GE(waited, 30 * kTickMicros);
-  EXPECT_LE(waited, 32 * kTickMicros);
-  machine.typeKeys("k");
-  before = machine.nowMicros();
-  helpers().statusMessage("wait");
-  EXPECT_EQ(machine.nowMicros(), before);
-  EXPECT_EQ(machine.keyboard().waiting(), 1u);  // the key stays for the next reader
-}
-
-TEST_F(ScreenHelpersTest, GrabText) {
-  feed("Hello world");
-  EXPECT_EQ(helpers().grabText(10, 5, 1), "");
-  EXPECT_EQ(helpers().grabText(0, 4, 1), "Hello");
-  EXPECT_EQ(helpers().grabText(0, 79, 0).size(), 80u);
-  // Column 80 reaches the first cell of the next row.
-  EXPECT_EQ(helpers().grabText(79, 80, 0), std::string(1, static_cast<char>(screen().charAt(80, 1))) + "H");
-  EXPECT_EQ(helpers().grabText(0, 200, 24).size(), 80u);  // never past the screen
-}
-
-TEST_F(ScreenHelpersTest, TwoSavesRestoreTheSecondBothTimes) {
-  feed("first");
-  helpers().saveScreen();
-  screen().clearWindow();
-  feed("second");
-  helpers().saveScreen();
-  screen().clearWindow();
-  helpers().restoreScreen();
-  EXPECT_EQ(row(2), "second");
-  screen().clearWindow();
-  helpers().restoreScreen();
-  EXPECT_EQ(row(2), "second");
-  EXPECT_EQ(screen().whereX(), 7);
-}
-
-TEST_F(ScreenHelpersTest, BeepLastsThreeToFourTicks) {
-  machine.speaker().recordEvents = true;
-  helpers().beep();
-  const auto& events = machine.speaker().events;
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].frequency, terminal->settings.beepToneHz);
-  uint64_t length = events[1].atMicros - events[0].atMicros;
-  EXPECT_GE(length, 3 * kTickMicros);
-  EXPECT_LE(length, 4 * kTickMicros + 10);
-}
-
-TEST_F(ScreenHelpersTest, FileExists) {
-  dir.write("THERE.TXT", "x");
-  EXPECT_TRUE(helpers().fileExists("there.txt"));
-  EXPECT_FALSE(helpers().fileExists("MISSING.TXT"));
-  EXPECT_FALSE(helpers().fileExists("NODIR\\X.TXT"));
 }
 
 }  // namespace

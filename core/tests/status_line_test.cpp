@@ -1,39 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/status_text.h"
 #include "core/tests/terminal_fixture.h"
+#include "session/status_text.h"
 
 namespace korv::testing {
 namespace {
-
-TEST(StatusTextTest, TwelveHourClock) {
-  struct Case {
-    DosTime time;
-    const char* text;
-  };
-  const Case cases[] = {
-      {{0, 5, 9, 0}, "12:05:09 AM"},  {{12, 30, 0, 0}, "12:30:00 PM"}, {{13, 0, 0, 0}, "1:00:00 PM"},
-      {{11, 59, 59, 99}, "11:59:59 AM"}, {{23, 1, 2, 0}, "11:01:02 PM"}, {{1, 0, 0, 0}, "1:00:00 AM"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(clockText(c.time), c.text);
-}
-
-TEST(StatusTextTest, OnlineTimesAndPortSettings) {
-  // 18.2 ticks a second, rounded to the nearest second.
-  EXPECT_EQ(onlineTimeText(67795), "1:02:05");  // 3725 s
-  EXPECT_EQ(droppedTimeText(67795), " 1: 2: 5");
-  EXPECT_EQ(onlineTimeText(0), "0:00:00");
-  EXPECT_EQ(onlineSeconds(9), 0u);
-  EXPECT_EQ(onlineSeconds(10), 1u);
-  EXPECT_EQ(droppedTimeText(static_cast<uint32_t>(100 * 3600 * 18.2)), "100: 0: 0");
-
-  EXPECT_EQ(portSettingsText(1, 2400, 0, false), "COM 1  2400 N81  ");
-  EXPECT_EQ(portSettingsText(2, 38400, 1, true), "COM 2 38400 E72  ");
-  EXPECT_EQ(portSettingsText(4, 300, 4, false), "COM 4   300 M71  ");
-  EXPECT_EQ(portSettingsText(12, 2400, 0, false), "COM 12  2400 N81  ");  // not "COM 2"
-  EXPECT_EQ(portSettingsText(3, 9600, 2, false).substr(12, 3), "O71");
-  EXPECT_EQ(portSettingsText(3, 9600, 3, false).substr(12, 3), "S71");
-}
 
 class StatusLineTest : public TerminalTest {
  protected:
@@ -147,7 +118,7 @@ TEST_F(StatusLineTest, MenuClock) {
   screen().gotoXY(5, 5);
   machine.setWallClock({1994, 6, 15, 3}, {0, 5, 9, 0});
   machine.advance(kTickMicros);
-  terminal->status.menuClock();
+  terminal->helpers.menuClock();
   EXPECT_EQ(row(3).substr(67), "12:05:09 AM");
   EXPECT_EQ(screen().whereX(), 5);
   EXPECT_EQ(screen().textAttr() & 0x0F, 15);

@@ -275,7 +275,7 @@ TEST_F(SerialDriverTest, FlushesWorkAlsoWhenClosed) {
   EXPECT_EQ(driver.receiveChar(), 0);
 }
 
-TEST_F(SerialDriverTest, ReopenPortReportsFailuresOnScreenAndProgramsOnSuccess) {
+TEST_F(SerialDriverTest, ReopenPortReportsFailuresAndProgramsOnSuccess) {
   struct Case {
     int port;
     uint16_t result;
@@ -283,13 +283,14 @@ TEST_F(SerialDriverTest, ReopenPortReportsFailuresOnScreenAndProgramsOnSuccess) 
   } cases[] = {{5, kOpenBadPort, "Invalid port number: 5"},
                {0, kOpenBadPort, "Invalid port number: 0"},
                {2, kOpenNoUart, "No hardware for port 2"}};
-  int row = 1;
   for (const Case& c : cases) {
-    EXPECT_EQ(driver.reopenPort(PortSettings{c.port, 2400, 0, 1}), c.result);
-    EXPECT_EQ(machine.screen().rowText(row).substr(0, std::string(c.text).size()), c.text);
+    const uint16_t result = driver.reopenPort(PortSettings{c.port, 2400, 0, 1});
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(openFailureMessage(result, c.port), c.text);
     EXPECT_FALSE(driver.installed());
-    ++row;
   }
+  // The driver itself writes nothing on the screen.
+  EXPECT_EQ(machine.screen().rowText(1), std::string(kScreenColumns, ' '));
   EXPECT_EQ(driver.reopenPort(PortSettings{1, 9600, 1, 2}), kOpenInstalled);
   EXPECT_TRUE(line->dtr);
   EXPECT_EQ(line->format.divisor, 12);

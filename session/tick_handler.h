@@ -2,7 +2,7 @@
 // The program's handler on the timer tick (interrupt 1Ch): counts `tickCount` (stopping at 32767)
 // and `onlineTicks`, then passes the tick on to the handler that was there before.
 
-#include "core/terminal_state.h"
+#include "session/terminal_state.h"
 #include "platform/bus.h"
 
 namespace korv {

@@ -3,8 +3,9 @@
 // around a full-screen feature, the one-line message and prompt on row 1, reading a key, the
 // attention beep, the file test, reading characters back from the screen, and the mouse driver.
 //
-// Waits here count `tickCount` (driven by the timer tick), so they end on the simulated machine as
-// fast as virtual time moves.
+// Waits here go through the session's wait and count `tickCount` (driven by the timer tick), so
+// they end on the simulated machine as fast as virtual time moves; the text that arrives meanwhile
+// stays in the receive ring.
 
 #include <array>
 #include <cstdint>
@@ -12,10 +13,12 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "core/terminal_state.h"
+#include "session/terminal_state.h"
 #include "platform/machine.h"
 
 namespace korv {
+
+class Session;
 
 // One copy of the text screen with the cursor and attribute current when it was taken. There is
 // only one: a second save before the matching restore overwrites the first.
@@ -27,8 +30,8 @@ struct ScreenImage {
 
 class ScreenHelpers {
  public:
-  ScreenHelpers(Machine& machine, TerminalState& state, const Settings& settings)
-      : machine_(machine), state_(state), settings_(settings) {}
+  // Part of the session: it uses the session's machine, state, settings and wait.
+  explicit ScreenHelpers(Session& session);
 
   void saveScreen();
   void restoreScreen();
@@ -55,6 +58,10 @@ class ScreenHelpers {
   void mouseHide();
   void mouseRead(int& buttons, int& x, int& y);
 
+  // The clock of the setup screens at column 68, row 2 of the current window, drawn when the
+  // second has changed; the cursor stays, and the foreground is white afterwards.
+  void menuClock();
+
   // Sets `tickCount` to 0 (with interrupts off, as the tick handler shares it).
   void resetTicks();
   // Sets `tickCount` to 0, then waits until it exceeds `ticks`; with `untilKey`, a waiting key ends
@@ -64,6 +71,7 @@ class ScreenHelpers {
   const ScreenImage& image() const { return image_; }
 
  private:
+  Session& session_;
   Machine& machine_;
   TerminalState& state_;
   const Settings& settings_;

@@ -1,4 +1,4 @@
-#include "core/status_text.h"
+#include "session/status_text.h"
 
 #include <cmath>
 #include <cstdio>

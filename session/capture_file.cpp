@@ -1,4 +1,4 @@
-#include "core/capture_file.h"
+#include "session/capture_file.h"
 
 #include "platform/machine.h"
 

@@ -1,7 +1,10 @@
-#include "core/screen_helpers.h"
+#include "session/screen_helpers.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "session/session.h"
+#include "session/status_text.h"
 
 namespace korv {
 
@@ -10,7 +13,12 @@ namespace {
 constexpr size_t kPromptSaveBytes = 161;
 constexpr int kPromptTicks = 30;  // shown while tickCount is at most 30: 31 ticks, about 1.7 s
 constexpr int kBeepTicks = 4;
+constexpr int kMenuClockColumn = 68;
+constexpr int kWhite = 15;
 }  // namespace
+
+ScreenHelpers::ScreenHelpers(Session& session)
+    : session_(session), machine_(session.machine), state_(session.state), settings_(session.settings) {}
 
 void ScreenHelpers::saveScreen() {
   Screen& screen = machine_.screen();
@@ -78,8 +86,8 @@ Key ScreenHelpers::readKey() {
 void ScreenHelpers::beep() {
   Speaker& speaker = machine_.speaker();
   speaker.sound(settings_.beepToneHz);
-  resetTicks();
-  while (state_.tickCount < kBeepTicks) machine_.idle();
+  // Until tickCount reaches 4: the wait ends once it exceeds 3.
+  (void)session_.wait(WaitRequest().forTicks(kBeepTicks - 1));
   speaker.noSound();
 }
 
@@ -116,12 +124,24 @@ void ScreenHelpers::resetTicks() {
 }
 
 void ScreenHelpers::waitTicks(int ticks, bool untilKey) {
-  resetTicks();
-  Keyboard& keyboard = machine_.keyboard();
-  while (state_.tickCount <= ticks) {
-    if (untilKey && keyboard.keyPressed()) return;
-    machine_.idle();
+  WaitRequest request;
+  request.forTicks(ticks);
+  if (untilKey) request.untilKey();
+  (void)session_.wait(request);
+}
+
+void ScreenHelpers::menuClock() {
+  Screen& screen = machine_.screen();
+  int column = screen.whereX(), row = screen.whereY();
+  DosTime now = machine_.timer().timeOfDay();
+  if (now.second != state_.lastDrawnSecond) {
+    screen.gotoXY(kMenuClockColumn, 2);
+    screen.textColor(settings_.color(ColorItem::clockColor));
+    screen.write(clockText(now));
+    state_.lastDrawnSecond = now.second;
   }
+  screen.gotoXY(column, row);
+  screen.textColor(kWhite);
 }
 
 }  // namespace korv

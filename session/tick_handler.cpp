@@ -1,4 +1,4 @@
-#include "core/tick_handler.h"
+#include "session/tick_handler.h"
 
 #include "platform/timer.h"
 
