@@ -112,15 +112,18 @@ void ScriptRunner::execute(const ScriptCommand& command, Run& run, size_t& next)
         return true;
       });
       break;
-    case K::string:
-      words_[3].clear();
+    case K::string: {
+      // Word 3 holds what has come so far also when a way out ends the line early.
+      std::string word;
+      words_.set(3, word);
       waitReceived(run, [&](uint8_t c) {
         if (c == '\r') return true;
-        std::string& word = words_[3];
         if (word.size() < kMaxTextLength) word.push_back(static_cast<char>(c));
         return false;
       });
+      words_.set(3, word);
       break;
+    }
   }
 }
 

@@ -9,14 +9,16 @@
 // a response runs at most once per processed boundary and script, and what the remote sends
 // reaches a command only as a recent word that a sent text ("~d") names.
 //
-// The cost per character is one table look-up (and an append for a letter); the work of a
-// boundary is a ring shift and a few length compares. idle() says when feeding can be skipped
+// The cost per character is one table look-up (and an append for a letter); a boundary hashes the
+// finished word once, looks it up among the trigger words and tests the scripts with masks. idle() says when feeding can be skipped
 // altogether: nothing is processed and the current word is full, so no character changes
 // anything. The receive pipeline's fast path tests it.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "script/recent_words.h"
@@ -37,9 +39,12 @@ class WordMatcherHost {
 
 class WordMatcher {
  public:
-  // The online scripts, userId, scriptsOn and autoUpload are read from `settings` as they stand,
-  // so the setup and the hot keys need not tell the matcher about a change.
+  // userId, scriptsOn and autoUpload are read from `settings` as they stand, so the hot keys need
+  // not tell the matcher about a change. The online scripts' trigger words are taken in here and
+  // after onlineScriptsChanged(), which whoever changes them calls (the load of SCRIPTS.CFG and
+  // the online-script editor).
   explicit WordMatcher(const Settings& settings);
+  void onlineScriptsChanged();
 
   void feed(uint8_t c, WordMatcherHost& host) {
     uint8_t k = kStep[c];
@@ -74,7 +79,26 @@ class WordMatcher {
   void boundary(WordMatcherHost& host);
   void checkUserIdAlert(WordMatcherHost& host);
 
+  // The trigger words compiled: each distinct word once, with the bits of the (script, position)
+  // pairs that hold it; bit 5 * script + position - 1. A received word is looked up once, when it
+  // is shifted in, and its bits become its tag; a boundary then tests each script with one mask.
+  struct TriggerWord {
+    uint32_t hash = 0;
+    std::string text;
+    uint64_t bits = 0;
+  };
+  static constexpr size_t kTableSize = 64;  // more than the 50 trigger words, a power of two
+  static uint32_t hashOf(std::string_view text);
+  uint64_t classify(std::string_view word) const;
+  uint64_t satisfiedTriggers() const;
+
   const Settings& settings_;
+  std::vector<TriggerWord> triggerWords_;
+  std::array<int8_t, kTableSize> table_{};  // index into triggerWords_, -1 for an empty slot
+  std::array<uint64_t, kTriggerWordCount + 1> positionBits_{};  // by recent-word entry 1..5
+  std::array<uint64_t, kOnlineScriptCount> required_{};          // a script's non-wildcard triggers
+  uint64_t emptyWordTag_ = 0;
+  bool anyAllWildcards_ = false;  // a script that matches at every boundary
   std::string currentWord_;
   RecentWords recentWords_;
   bool scriptFired_ = false;

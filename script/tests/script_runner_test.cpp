@@ -121,8 +121,8 @@ TEST(ScriptRunner, TheWaysOutOfAWait) {
 TEST(ScriptRunner, StringFillsWordThree) {
   RecordingHost host;
   RecentWords words;
-  words[3] = "OLD";
-  words[5] = "NEWEST";
+  words.set(3, "OLD");
+  words.set(5, "NEWEST");
   host.files["T.SCR"] = "STRING\r\nSEND [~3|~5]\r\nSTRING\r\n";
   host.play({received("Hello World\r" + std::string(300, 'z') + "\r")});
   ScriptRunner(host, words).runScriptFile("T");
@@ -215,8 +215,8 @@ TEST(ScriptRunner, MacroTexts) {
   for (const Case& c : cases) {
     RecordingHost host;
     RecentWords words;
-    words[0] = "OLDEST";
-    words[5] = "NEWEST";
+    words.set(0, "OLDEST");
+    words.set(5, "NEWEST");
     ScriptRunner(host, words).runMacro(c.text);
     EXPECT_EQ(host.sent, c.sent) << c.text;
     EXPECT_EQ(host.screen, c.screen) << c.text;

@@ -75,6 +75,7 @@ TEST(WordMatcher, WhichScriptsFire) {
   for (const Case& c : cases) {
     Fixture f;
     for (size_t i = 0; i < c.scripts.size(); ++i) f.settings.onlineScripts[i] = c.scripts[i];
+    f.matcher.onlineScriptsChanged();
     f.feed(c.received);
     EXPECT_EQ(f.host.responses, c.responses) << c.name;
     EXPECT_EQ(f.matcher.scriptFired(), !c.responses.empty()) << c.name;
@@ -84,6 +85,7 @@ TEST(WordMatcher, WhichScriptsFire) {
 TEST(WordMatcher, FiredScriptsAndTheSwitches) {
   Fixture f;
   f.settings.onlineScripts[0] = script({"", "", "", "", "MORE"}, "y");
+  f.matcher.onlineScriptsChanged();
   f.feed("more more ");
   // Once fired, boundaries wait for the once-a-second refresh; the word grows across them.
   EXPECT_EQ(f.host.responses.size(), 1u);
@@ -99,6 +101,7 @@ TEST(WordMatcher, FiredScriptsAndTheSwitches) {
   Fixture off;
   off.settings.scriptsOn = false;
   off.settings.onlineScripts[0] = script({"", "", "", "", "MORE"}, "y");
+  off.matcher.onlineScriptsChanged();
   off.settings.autoUpload = true;
   off.feed("more more ");
   EXPECT_TRUE(off.host.responses.empty());
@@ -109,6 +112,7 @@ TEST(WordMatcher, FiredScriptsAndTheSwitches) {
   Fixture upload;
   upload.settings.autoUpload = true;
   upload.settings.onlineScripts[0] = script({"", "", "", "", "MORE"}, "y");
+  upload.matcher.onlineScriptsChanged();
   upload.feed("more more ");
   EXPECT_EQ(upload.host.responses.size(), 2u);
 }
@@ -117,6 +121,7 @@ TEST(WordMatcher, AResponseThatFeedsTextBackStartsNoOtherResponse) {
   Fixture f;
   f.settings.autoUpload = true;  // processing never stops by itself
   f.settings.onlineScripts[0] = script({"", "", "", "", "MORE"}, "y");
+  f.matcher.onlineScriptsChanged();
   f.host.onResponse = [&f] { f.feed("more more "); };
   f.feed("more ");
   EXPECT_EQ(f.host.responses.size(), 1u);
@@ -147,6 +152,16 @@ TEST(WordMatcher, UserIdAlert) {
     f.feed(c.received);
     EXPECT_EQ(f.host.alerts, c.alerts) << c.name;
   }
+}
+
+TEST(WordMatcher, TriggersAreTakenInWhenTheScriptsChange) {
+  Fixture f;
+  f.settings.onlineScripts[2] = script({"", "", "", "", "MORE"}, "y");
+  f.feed("more ");
+  EXPECT_TRUE(f.host.responses.empty());  // not told yet
+  f.matcher.onlineScriptsChanged();
+  f.feed("more ");
+  EXPECT_EQ(f.host.responses, std::vector<std::string>{"y"});
 }
 
 TEST(WordMatcher, IdleOnlyWhenNoCharacterCanChangeAnything) {
