@@ -31,11 +31,13 @@ class HostChild {
   HostChild& operator=(const HostChild&) = delete;
 
   // Starts the command in `directory`; returns 0 or the DOS error of the start. With `withLine`,
-  // the child's standard input and output are a socket whose other end is lineFd().
+  // the child's standard input and output are a socket whose other end is lineFd(); with
+  // `captureErrors`, its standard error is a pipe whose reading end is errorFd() (non-blocking).
   [[nodiscard]] int start(const HostCommand& command, const std::string& directory,
-                          const EnvironmentChanges& environment, bool withLine);
+                          const EnvironmentChanges& environment, bool withLine, bool captureErrors = false);
   pid_t pid() const { return pid_; }
   int lineFd() const { return lineFd_; }
+  int errorFd() const { return errorFd_; }
   // True once the child has ended (never blocks); exitCode() then holds its code.
   bool finished();
   // Blocks until the child ends; returns its exit code.
@@ -47,6 +49,7 @@ class HostChild {
   void reaped(int status);
   pid_t pid_ = -1;
   int lineFd_ = -1;
+  int errorFd_ = -1;
   int exitCode_ = 0;
 };
 
