@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "platform/machine.h"
 #include "transfer/dsz_upload.h"
 #include "transfer/kermit_name_guard.h"
@@ -32,8 +34,9 @@ TransferOutcome receive(std::string_view program, std::string_view downloadDir,
   if (!area.open(target)) return TransferOutcome{ProgramResult{3, 0}, {}};  // DOS: path not found
   std::string text = arguments(receivingDosDirectory(downloadDir, area.name()));
 
-  KermitNameGuard guard(*link.line);
-  ChildLine* line = link.line && kermit ? static_cast<ChildLine*>(&guard) : link.line;
+  std::optional<KermitNameGuard> guard;
+  ChildLine* line = link.line;
+  if (line && kermit) line = &guard.emplace(*line);
   TransferOutcome outcome;
   outcome.result = machine.runProgram(program, text, optionsFor(link, line));
   DownloadRules rules = suiteDownloadRules(machine.config(), machine.environment("COMSPEC"));
