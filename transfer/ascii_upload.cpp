@@ -5,11 +5,13 @@
 
 namespace korv {
 
-AsciiUploadResult sendFileAsStored(const std::string& hostPath, AsciiUploadLine& line) {
+AsciiUploadResult sendFileAsStored(const std::string& hostPath, AsciiUploadLine& line,
+                                   const std::function<void()>& opened) {
   AsciiUploadResult result;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(hostPath.c_str(), "rb"), &std::fclose);
   if (!file) return result;
   result.opened = true;
+  if (opened) opened();
   unsigned char buffer[4096];
   while (size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
     for (size_t i = 0; i < n; ++i) {

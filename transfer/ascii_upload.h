@@ -4,6 +4,7 @@
 // full), until the end of the file or until a key is pressed. The key is left for the terminal.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace korv {
@@ -26,6 +27,8 @@ struct AsciiUploadResult {
   bool lineFailed = false;  // a byte could not be sent
 };
 
-AsciiUploadResult sendFileAsStored(const std::string& hostPath, AsciiUploadLine& line);
+// `opened` runs once the file is open, before the first byte (where the upload is logged).
+AsciiUploadResult sendFileAsStored(const std::string& hostPath, AsciiUploadLine& line,
+                                   const std::function<void()>& opened = {});
 
 }  // namespace korv

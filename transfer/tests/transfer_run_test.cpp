@@ -94,7 +94,9 @@ TEST(AsciiUpload, SendsTheBytesAsStoredUntilAKeyOrTheEnd) {
     ScriptedUploadLine line;
     line.keyAt = c.keyAt;
     line.failAt = c.failAt;
-    AsciiUploadResult got = sendFileAsStored(dir.file(c.file), line);
+    bool logged = false;
+    AsciiUploadResult got = sendFileAsStored(dir.file(c.file), line, [&] { logged = line.sent.empty(); });
+    EXPECT_EQ(logged, c.want.opened) << c.file;
     EXPECT_EQ(got.opened, c.want.opened) << c.file;
     EXPECT_EQ(got.sent, c.want.sent) << c.file << " " << c.keyAt;
     EXPECT_EQ(got.stoppedByKey, c.want.stoppedByKey) << c.file;
