@@ -102,6 +102,7 @@ bool Terminal::mainLoopPass() {
 }
 
 void Terminal::interpretReceived(uint8_t c) {
+  if (settings.translateOn) c = translateReceived(settings, c);
   if (!ansi.ansiFeed(c)) screen.write(c);
 }
 

@@ -27,7 +27,7 @@ enum class InputEnd : uint8_t {
 };
 
 // Why a wait ended.
-enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded };
+enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded, mouseButton };
 
 struct WaitRequest {
   // What ends it: any of these that is set.
@@ -41,6 +41,7 @@ struct WaitRequest {
   int ticks = -1;
   uint64_t untilMicros = 0;  // machine time; 0: none
   bool carrierChange = false;  // carrier differs from what it was at the start
+  bool mouseButton = false;    // a mouse button is down (only while a mouse is present)
 
   // What goes on meanwhile.
   ReceivedText received = ReceivedText::leftInRing;
@@ -55,6 +56,7 @@ struct WaitRequest {
   WaitRequest& forTicks(int count) { return set(ticks, count); }
   WaitRequest& until(uint64_t micros) { return set(untilMicros, micros); }
   WaitRequest& untilCarrierChange() { return set(carrierChange, true); }
+  WaitRequest& untilMouseButton() { return set(mouseButton, true); }
   WaitRequest& showing(ReceivedText how) { return set(received, how); }
   WaitRequest& withStatusLine() { return set(statusLine, true); }
   WaitRequest& withMenuClock() { return set(menuClock, true); }
