@@ -30,6 +30,13 @@ class TextWatch {
 Session::Session(Machine& m)
     : machine(m), screen(m.screen()), serial(m), log(m, settings), capture(m), helpers(*this), tick(m.bus(), state) {}
 
+bool Session::mouseButtonDown() {
+  if (!state.mousePresent) return false;
+  int buttons = 0, x = 0, y = 0;
+  helpers.mouseRead(buttons, x, y);
+  return buttons != 0;
+}
+
 void Session::reopenPort() {
   PortSettings port;
   port.activePort = activePort;
