@@ -13,12 +13,19 @@ void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
 }
 
+PipelineHooks Features::receiveSteps() {
+  PipelineHooks steps;
+  // Still to come, a line each: steps.matchFastScreens, steps.zmodemDetect, steps.feedWordMatcher.
+  return steps;
+}
+
 bool Features::hotkey(uint8_t code) {
   if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
+    case scan::kAltF1 + 9: t_.toggleCapture(""); return true;
     // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, PgUp and
-    // PgDn the transfer menus, Ins the ASCII upload, Alt-F10 capture, Alt-D the dialing
+    // PgDn the transfer menus, Ins the ASCII upload, Alt-D the dialing
     // directory, Alt-E the editor, Alt-F a script file, Alt-G the emulation toggles, Alt-L the
     // screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS shell, Alt-S setup, Alt-V
     // the file viewer.
