@@ -16,6 +16,12 @@ void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
 }
 
+PipelineHooks Features::receiveSteps() {
+  PipelineHooks steps;
+  // Still to come, a line each: steps.matchFastScreens, steps.zmodemDetect, steps.feedWordMatcher.
+  return steps;
+}
+
 bool Features::hotkey(uint8_t code) {
   if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
   if (code == scan::altLetter('G')) {
@@ -24,6 +30,7 @@ bool Features::hotkey(uint8_t code) {
   }
   if (code == scan::altLetter('S')) {
     korv::runSetup(t_);
+    t_.switchesChanged();  // the screens may have changed the settings as a whole
     return true;
   }
   if (code == scan::altLetter('D')) {
@@ -36,10 +43,11 @@ bool Features::hotkey(uint8_t code) {
   }
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
+    case scan::kAltF1 + 9: t_.toggleCapture(""); return true;
     // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, PgUp and
-    // PgDn the transfer menus, Ins the ASCII upload, Alt-F10 capture, Alt-E the editor, Alt-F a
-    // script file, Alt-L the screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS
-    // shell, Alt-V the file viewer.
+    // PgDn the transfer menus, Ins the ASCII upload, Alt-E the editor, Alt-F a script file, Alt-L
+    // the screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS shell, Alt-V the file
+    // viewer.
     default: return false;
   }
 }
