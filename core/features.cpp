@@ -5,12 +5,17 @@
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), fastScreens(terminal), t_(terminal) {
+  PipelineHooks hooks = terminal.pipeline.hooks();
+  hooks.matchFastScreens = [this](uint8_t c) { fastScreens.matchFastScreens(c); };
+  terminal.pipeline.setHooks(std::move(hooks));
+}
 
 void Features::runSetup() {}
 
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
+  fastScreens.loadFastScreens();
 }
 
 bool Features::hotkey(uint8_t code) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "fastscreens/fast_screens.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
 
@@ -30,6 +31,7 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
+  FastScreens fastScreens;
 
  private:
   Terminal& t_;
