@@ -2,18 +2,11 @@
 
 #include <cctype>
 
-#include "core/terminal.h"
-
 namespace korv {
 
 namespace {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlV = 22;  // the Avatar command prefix
-constexpr uint8_t kBrightBit = 0x08;
-// After this many characters a code is no code.
-constexpr uint16_t kLongestCode = 3;
-// Set after an unknown first character, so that the next one abandons the code.
-constexpr uint16_t kAbandonNext = 5;
 
 uint8_t upper(uint8_t c) { return static_cast<uint8_t>(std::toupper(c)); }
 
@@ -45,137 +38,126 @@ int backgroundOf(uint8_t letter) {
 }
 }  // namespace
 
-uint8_t ColourCodes::collect(uint8_t c) {
-  ColourCodeState& s = state_;
-  if (s.codeLength < UINT16_MAX) ++s.codeLength;
-  if (s.codeLength > kLongestCode) {
-    abandon(true);
-    return c;
+ColourCodes::Step ColourCodes::take(uint8_t c, bool ansiConsumed, bool fcolorOn) {
+  Step step{c};
+  const bool opening = opens(c, ansiConsumed, fcolorOn);
+  switch (state_) {
+    case State::closed:
+      if (opening) open();  // the "[" goes on, and is not shown while the code is open
+      return step;
+    case State::givingUp:
+      // Too long to be a code: it is text, and c goes on as an ordinary character (a "[" opens the
+      // next code).
+      step.add(Action::showAndCaptureCode);
+      state_ = State::closed;
+      if (opening) open();
+      return step;
+    default: break;
   }
-  if (c != kEsc && c != kCtrlV) append(c);
-
-  Screen& screen = t_.screen;
-  if (s.codeLength == 1) {
-    switch (upper(c)) {
-      case '-':
-        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() & ~kBrightBit));
-        s.codeRecognised = true;
-        break;
-      case '+':
-        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() | kBrightBit));
-        s.codeRecognised = true;
-        break;
-      case 'F':
-        s.foregroundCode = true;
-        break;
-      case 'B':
-        s.backgroundCode = true;
-        break;
-      case kEsc:
-      case kCtrlV:
-        return passOn(c, false);
-      default:
-        s.codeLength = kAbandonNext;
-        break;
-    }
+  if (ansiConsumed) {
+    // An escape sequence inside the code: the code was text, shown where it came, and the sequence
+    // acts. Menus send "[" ESC "[37m" "5.20" ESC "[30m" "]" and mean the brackets to be seen.
+    step.add(Action::showAndCaptureCode);
+    state_ = State::closed;
+    return step;
   }
-  if (s.codeLength == 2 && (s.foregroundCode || s.backgroundCode)) c = colourLetter(c, s.foregroundCode);
-  return c;
+  if (opening) {
+    // A second "[": the open code is text, and this "[" is shown as an ordinary character. A
+    // letter after "[F" or "[B" sets the stored colour again first, as every letter there does.
+    if (state_ == State::foregroundLetter) step.add(Action::setForeground);
+    if (state_ == State::backgroundLetter) step.add(Action::setBackground);
+    step.add(Action::showCode);
+    state_ = State::closed;
+    return step;
+  }
+  switch (state_) {
+    case State::firstCharacter: return takeFirst(c);
+    case State::foregroundLetter: return takeColourLetter(c, true);
+    case State::backgroundLetter: return takeColourLetter(c, false);
+    case State::secondCharacter:
+    case State::thirdCharacter:
+      // An ESC or Ctrl-V here is neither collected nor shown; the Avatar step still sees a Ctrl-V.
+      if (c != kEsc && c != kCtrlV) append(c);
+      state_ = state_ == State::secondCharacter ? State::thirdCharacter : State::givingUp;
+      return step;
+    default: return step;
+  }
 }
 
-uint8_t ColourCodes::colourLetter(uint8_t c, bool foreground) {
-  ColourCodeState& s = state_;
-  s.codeRecognised = true;
+ColourCodes::Step ColourCodes::takeFirst(uint8_t c) {
+  Step step{c};
   if (c == kEsc || c == kCtrlV) {
-    c = passOn(c, true);
-  } else {
-    int colour = foreground ? foregroundOf(upper(c)) : backgroundOf(upper(c));
-    if (colour < 0) {
-      s.codeRecognised = false;
-    } else if (foreground) {
-      s.foreground = colour;
-    } else {
-      s.background = colour;
-    }
+    // "[" before an escape or Avatar command is text; the command goes to its interpreter.
+    step.takeCharacter();
+    step.add(Action::showCode);
+    step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
+    state_ = State::closed;
+    return step;
   }
+  append(c);
+  switch (upper(c)) {
+    case '-':
+      step.add(Action::dim);
+      recognised_ = true;
+      state_ = State::secondCharacter;
+      break;
+    case '+':
+      step.add(Action::brighten);
+      recognised_ = true;
+      state_ = State::secondCharacter;
+      break;
+    case 'F': state_ = State::foregroundLetter; break;
+    case 'B': state_ = State::backgroundLetter; break;
+    default: state_ = State::givingUp; break;
+  }
+  return step;
+}
+
+ColourCodes::Step ColourCodes::takeColourLetter(uint8_t c, bool foreground) {
+  Step step{c};
+  const Action setColour = foreground ? Action::setForeground : Action::setBackground;
+  if (c == kEsc || c == kCtrlV) {
+    step.takeCharacter();
+    step.add(Action::showAndCaptureCode);
+    step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
+    step.add(setColour);
+    state_ = State::closed;
+    return step;
+  }
+  append(c);
+  const int colour = foreground ? foregroundOf(upper(c)) : backgroundOf(upper(c));
+  recognised_ = colour >= 0;
+  if (colour >= 0) (foreground ? foreground_ : background_) = colour;
   // Set again even when the letter named no colour (this clears a blink bit of the ANSI side).
-  if (foreground) {
-    t_.screen.textColor(s.foreground);
-  } else {
-    t_.screen.textBackground(s.background);
-  }
-  return c;
+  step.add(setColour);
+  state_ = State::thirdCharacter;
+  return step;
 }
 
-// An escape or Avatar command inside a code: what was collected is shown, and the character goes
-// to its interpreter.
-uint8_t ColourCodes::passOn(uint8_t c, bool withText) {
-  Screen& screen = t_.screen;
-  screen.write('[');
-  if (withText) {
-    screen.write(state_.text());
-    if (t_.state.captureOn) {
-      t_.capture.write('[');
-      t_.capture.write(state_.text());
-    }
-  }
-  if (c == kEsc) {
-    t_.ansi.ansiFeed(c);
-  } else if (t_.pipeline.hooks().avatarCommand) {
-    t_.pipeline.hooks().avatarCommand();
-  }
-  end();
-  return 0;
+ColourCodes::Step ColourCodes::close() {
+  Step step{']'};
+  if (!recognised_) step.add(Action::showCode);
+  state_ = State::closed;
+  return step;
 }
 
-void ColourCodes::start() {
-  ColourCodeState& s = state_;
-  if (s.inColourCode) {
-    abandon(false);
-    return;
-  }
-  s.inColourCode = true;
-  s.foregroundCode = s.backgroundCode = s.codeRecognised = false;
-  s.codeLength = 0;
+ColourCodes::Step ColourCodes::setColours(int foreground, int background) {
+  foreground_ = foreground;
+  background_ = background;
+  Step step;
+  step.add(Action::setForeground);
+  step.add(Action::setBackground);
+  return step;
 }
 
-void ColourCodes::finish() {
-  ColourCodeState& s = state_;
-  s.inColourCode = false;
-  if (!s.codeRecognised) {
-    t_.screen.write('[');
-    t_.screen.write(s.text());
-  }
-  s.codeTextLength = 0;
-}
-
-void ColourCodes::setColours(int foreground, int background) {
-  state_.foreground = foreground;
-  state_.background = background;
-  t_.screen.textColor(foreground);
-  t_.screen.textBackground(background);
+void ColourCodes::open() {
+  state_ = State::firstCharacter;
+  recognised_ = false;
+  textLength_ = 0;
 }
 
 void ColourCodes::append(uint8_t c) {
-  ColourCodeState& s = state_;
-  if (s.codeTextLength < ColourCodeState::kCodeTextLimit) s.codeText[s.codeTextLength++] = c;
-}
-
-void ColourCodes::end() {
-  state_.inColourCode = false;
-  state_.codeTextLength = 0;
-}
-
-void ColourCodes::abandon(bool toCapture) {
-  ColourCodeState& s = state_;
-  s.inColourCode = false;
-  t_.screen.write('[');
-  t_.screen.write(s.text());
-  if (toCapture && t_.state.captureOn) {
-    t_.capture.write('[');
-    t_.capture.write(s.text());
-  }
-  s.codeTextLength = 0;
+  if (textLength_ < kLongestCode) text_[textLength_++] = c;
 }
 
 }  // namespace korv

@@ -10,6 +10,7 @@ namespace korv {
 namespace {
 constexpr uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13;
 constexpr uint8_t kCtrlV = 22, kCtrlY = 25, kEsc = 27;
+constexpr uint8_t kBrightBit = 0x08;
 // More repeated characters than this in one second look like a flood meant to break a chat.
 constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
@@ -62,8 +63,8 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   if (state.scan.running) ++state.scan.quietCount;
 
   ColourCodes& codes = t_.colourCodes;
-  if (codes.collecting()) c = codes.collect(c);
-  if (c == '[' && settings.fcolorOn && !ansiConsumed) codes.start();
+  if (codes.takes(c, ansiConsumed, settings.fcolorOn))
+    c = colourCodeStep(codes.take(c, ansiConsumed, settings.fcolorOn));
 
   if (state.captureOn) captureCharacter(c, ansiConsumed);
   if (hooks_.storeScrollbackLine &&
@@ -87,11 +88,8 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   if (hooks_.zmodemDetect) hooks_.zmodemDetect(c);
   if (c == kLineFeed) t_.helpers.mouseHide();
   if (settings.avatarOn) c = avatarStep(c, shown);
-
-  if (settings.ansiOn && t_.ansi.ansiReplyPending()) {
-    t_.serial.sendString(t_.ansi.ansiReply());
-    t_.ansi.clearAnsiReply();
-  }
+  // The interpreter's reply to a position query went out as the query was carried out
+  // (AnsiLineOutput): nothing between the two steps sends to the line.
 
   if (c == kBell) {
     c = 0;
@@ -99,7 +97,7 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   } else if (!codes.collecting() && c != 0) {
     if (!shown) screen.write(c);
   } else if (c == ']') {
-    codes.finish();
+    (void)colourCodeStep(codes.close());
   }
 
   if (c == kLineFeed) t_.helpers.mouseShow();
@@ -107,6 +105,37 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   if (state.chatkillOn && (c == 'x' || c == 'X')) state.chatkill.release = true;
   t_.status.statusRefresh();
   if (state.chatkillOn && state.chatkill.repeatCount > kChatkillRepeats) chatkillFlood();
+}
+
+uint8_t Pipeline::colourCodeStep(const ColourCodes::Step& step) {
+  Screen& screen = screen_;
+  const ColourCodes& codes = t_.colourCodes;
+  for (ColourCodes::Action action : step) {
+    switch (action) {
+      case ColourCodes::Action::showCode:
+      case ColourCodes::Action::showAndCaptureCode:
+        screen.write('[');
+        screen.write(codes.text());
+        if (action == ColourCodes::Action::showAndCaptureCode && state_.captureOn) {
+          t_.capture.write('[');
+          t_.capture.write(codes.text());
+        }
+        break;
+      case ColourCodes::Action::dim:
+        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() & ~kBrightBit));
+        break;
+      case ColourCodes::Action::brighten:
+        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() | kBrightBit));
+        break;
+      case ColourCodes::Action::setForeground: screen.textColor(codes.foreground()); break;
+      case ColourCodes::Action::setBackground: screen.textBackground(codes.background()); break;
+      case ColourCodes::Action::feedEscape: (void)ansi_.ansiFeed(kEsc); break;
+      case ColourCodes::Action::avatarCommand:
+        if (hooks_.avatarCommand) hooks_.avatarCommand();
+        break;
+    }
+  }
+  return step.c();
 }
 
 void Pipeline::captureCharacter(uint8_t c, bool ansiConsumed) {
@@ -127,7 +156,7 @@ void Pipeline::releaseChatkill(uint8_t c) {
 
 void Pipeline::avatarFormFeed() {
   t_.screen.clearWindow();
-  t_.colourCodes.setColours(11, 0);
+  (void)colourCodeStep(t_.colourCodes.setColours(11, 0));
 }
 
 uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {

@@ -21,11 +21,29 @@
 #include "core/status_line.h"
 #include "session/terminal_state.h"
 #include "emulation/ansi_interpreter.h"
+#include "emulation/ansi_output.h"
 #include "platform/screen.h"
+#include "serial/serial_driver.h"
 
 namespace korv {
 
 class Terminal;
+
+// The escape interpreter's output in the terminal. The answer to a cursor-position query goes out
+// on the line as the query is carried out, while ANSI is on: with ANSI off (only Doorway mode
+// feeds the interpreter then) an answer would tell the board to send what the user switched off.
+// Music strings have no player in this program yet, so they end here.
+class AnsiLineOutput final : public AnsiOutput {
+ public:
+  AnsiLineOutput(SerialDriver& serial, const Settings& settings) : serial_(serial), settings_(settings) {}
+  void ansiReply(std::string_view reply) override {
+    if (settings_.ansiOn) serial_.sendString(reply);
+  }
+
+ private:
+  SerialDriver& serial_;
+  const Settings& settings_;
+};
 
 struct PipelineHooks {
   std::function<void(uint8_t c)> matchFastScreens;  // while fastScreensOn
@@ -93,6 +111,8 @@ class Pipeline {
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
   [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
+  // Carries out what the colour-code collector asked for; returns the character it leaves.
+  uint8_t colourCodeStep(const ColourCodes::Step& step);
   void captureCharacter(uint8_t c, bool ansiConsumed);
   void releaseChatkill(uint8_t c);
   void avatarFormFeed();

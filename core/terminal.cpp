@@ -8,10 +8,10 @@ namespace korv {
 Terminal::Terminal(Machine& m)
     : Session(m),
       ansiScreen(m.screen()),
-      ansi(ansiScreen),
+      ansiOutput(serial, settings),
+      ansi(ansiScreen, ansiOutput),
       status(*this, state, m.timer()),
       blanker(*this),
-      colourCodes(*this),
       pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
       hotkeys(*this),
       features(*this),

@@ -61,6 +61,7 @@ class Terminal : public Session, private SessionHost {
   void exitProgram(int code);
 
   AnsiTextScreen ansiScreen;
+  AnsiLineOutput ansiOutput;
   AnsiInterpreter ansi;
   std::unique_ptr<uint8_t[]> scrollback;
   StatusLine status;
@@ -112,7 +113,8 @@ class Terminal : public Session, private SessionHost {
 // stores.
 namespace pipeline_detail {
 // Whether any of the switches is on, as bytes or-ed together: each switch costs one instruction
-// that reads it and no branch.
+// that reads it and no branch. The colour-code collector's state counts as one (closed is 0): a
+// comparison with closed there instead made the plain-text path measurably slower.
 template <typename... Switches>
 inline bool anyOn(Switches... on) {
   return (static_cast<uint8_t>(on) | ...) != 0;
@@ -123,15 +125,15 @@ inline bool Pipeline::optionalStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.decodeAsciiOn, s.scan.running, s.captureOn, s.chatkillOn, s.chatkill.release,
-                                 t.settings.avatarOn, t.settings.fastScreensOn, t.colourCodes.collecting(),
-                                 t.ansi.ansiReplyPending(), glyphHooksSet_);
+                                 t.settings.avatarOn, t.settings.fastScreensOn, t.colourCodes.state(),
+                                 glyphHooksSet_);
 }
 
 inline bool Pipeline::consumedStepsIdle() const {
   const Terminal& t = t_;
   const TerminalState& s = t.state;
   return !pipeline_detail::anyOn(s.scan.running, s.chatkillOn, s.chatkill.release, t.settings.fastScreensOn,
-                                 t.colourCodes.collecting(), t.ansi.ansiReplyPending(), consumedHooksSet_);
+                                 t.colourCodes.state(), consumedHooksSet_);
 }
 
 // StatusLine::statusRefresh through the program object: the state and the timer sit at fixed

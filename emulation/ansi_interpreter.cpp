@@ -2,17 +2,11 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
+#include <string_view>
 
 namespace korv {
 
 namespace {
-
-// Moves down and right stop at the whole screen's size, not the window's: with the status line
-// shown, a move that would pass the bottom aims at row 25, which is outside the 24-row window, so
-// the cursor stays where it was.
-constexpr int kBottomRow = 25;
-constexpr int kRightColumn = 80;
 
 constexpr uint8_t kBright = 0x08;
 constexpr uint8_t kBlink = 0x80;
@@ -43,10 +37,21 @@ constexpr std::array<Rendition, 256> kRendition = [] {
 
 bool isDigit(uint8_t c) { return static_cast<unsigned>(c - '0') < 10; }
 
+// The bytes of a sequence by their ECMA-48 roles. Digits, ";" and the quotes are read before this
+// is asked; the other parameter bytes (":", "<", "=", ">", "?") mark sequences this interpreter
+// does not carry out, as do intermediates (20h-2Fh). Control characters and bytes from 7Fh up
+// belong to no sequence: they are shown and the sequence goes on after them.
+enum class SequenceByte : uint8_t { parameterOrIntermediate, final, other };
+
+SequenceByte sequenceByte(uint8_t c) {
+  if (c >= 0x20 && c <= 0x3F) return SequenceByte::parameterOrIntermediate;
+  if (c >= 0x40 && c <= 0x7E) return SequenceByte::final;
+  return SequenceByte::other;
+}
+
 }  // namespace
 
-AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks)
-    : screen_(screen), hooks_(std::move(hooks)) {}
+AnsiInterpreter::AnsiInterpreter(AnsiScreen& screen, AnsiOutput& output) : screen_(screen), output_(output) {}
 
 inline bool AnsiInterpreter::onText(uint8_t c) {
   if (c != kFormFeed) return false;
@@ -57,7 +62,7 @@ inline bool AnsiInterpreter::onText(uint8_t c) {
 void AnsiInterpreter::collectMusic(uint8_t c) {
   if (c == kShiftOut) {
     collectingMusic_ = false;
-    if (hooks_.playAnsiMusic) hooks_.playAnsiMusic(std::string_view(music_.data(), musicLength_));
+    output_.playAnsiMusic(std::string_view(music_.data(), musicLength_));
     return;
   }
   music_[musicLength_++] = static_cast<char>(c);
@@ -87,15 +92,15 @@ inline bool AnsiInterpreter::onParameters(uint8_t c) {
     return true;
   }
   switch (c) {
-    case '=':
-    case '?':
-      // Private-mode markers are skipped in front of the first parameter; anywhere else they are
-      // final characters like any other.
-      if (parameters_.count() == 0) return true;
-      break;
     case ';':
       parameters_.setCurrent(0);  // an empty parameter is 0
       parameters_.next();
+      return true;
+    case '?':
+      // Right after ESC "[" it opens the private modes; anywhere later the sequence is another
+      // terminal's, dropped below.
+      if (parameters_.count() != 0) break;
+      state_ = State::privateParameters;
       return true;
     case '"':
     case '\'':
@@ -103,9 +108,19 @@ inline bool AnsiInterpreter::onParameters(uint8_t c) {
       state_ = State::quoted;
       return true;
   }
-  if (!carryOut(c)) return false;  // unknown final: shown, and the parameters stay open
-  state_ = State::text;
-  return true;
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate:
+      // A private marker (ESC "[?7h"), a sub-parameter or an intermediate: a sequence of another
+      // terminal's, taken up to its final and dropped.
+      state_ = State::ignoring;
+      return true;
+    case SequenceByte::final:
+      carryOut(c);  // a final the table does not handle ends the sequence all the same
+      state_ = State::text;
+      return true;
+    case SequenceByte::other: break;
+  }
+  return false;
 }
 
 inline bool AnsiInterpreter::onNumber(uint8_t c) {
@@ -129,6 +144,46 @@ inline bool AnsiInterpreter::onQuoted(uint8_t c) {
   return true;
 }
 
+inline bool AnsiInterpreter::onIgnoring(uint8_t c) {
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate: return true;
+    case SequenceByte::final: state_ = State::text; return true;
+    case SequenceByte::other: break;
+  }
+  return false;
+}
+
+// The private modes' parameters are read as the others are (digits, ";", an empty one is 0) but
+// only "h" and "l" act on them; any other final, a quote, an intermediate or a second marker drops
+// the sequence as another terminal's. Control characters are shown and the sequence goes on.
+bool AnsiInterpreter::onPrivate(uint8_t c) {
+  if (isDigit(c)) {
+    if (state_ == State::privateNumber) {
+      parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+    } else {
+      parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+      state_ = State::privateNumber;
+    }
+    return true;
+  }
+  if (c == ';') {
+    if (state_ == State::privateParameters) parameters_.setCurrent(0);
+    parameters_.next();
+    state_ = State::privateParameters;
+    return true;
+  }
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate: state_ = State::ignoring; return true;
+    case SequenceByte::final:
+      if (state_ == State::privateNumber) parameters_.next();
+      setPrivateMode(c);
+      state_ = State::text;
+      return true;
+    case SequenceByte::other: break;
+  }
+  return false;
+}
+
 bool AnsiInterpreter::feedSequence(uint8_t c) {
   // Music takes every character, and the character still goes through the state machine (an ESC
   // inside a music string starts a new sequence as well).
@@ -147,6 +202,9 @@ bool AnsiInterpreter::feedSequence(uint8_t c) {
       case State::parameters: consumed = onParameters(c); break;
       case State::number: consumed = onNumber(c); break;
       case State::quoted: consumed = onQuoted(c); break;
+      case State::ignoring: consumed = onIgnoring(c); break;
+      case State::privateParameters:
+      case State::privateNumber: consumed = onPrivate(c); break;
       default: consumed = false; break;
     }
   }
@@ -156,23 +214,32 @@ bool AnsiInterpreter::feedSequence(uint8_t c) {
   return consumed;
 }
 
-bool AnsiInterpreter::carryOut(uint8_t finalChar) {
+void AnsiInterpreter::carryOut(uint8_t finalChar) {
   switch (finalChar) {
     case 'H':
-    case 'f': cursorPosition(); return true;
-    case 'r': cursorPositionSwapped(); return true;
-    case 'A': cursorUp(); return true;
-    case 'B': cursorDown(); return true;
-    case 'C': cursorRight(); return true;
-    case 'D': cursorLeft(); return true;
-    case 'J': eraseDisplay(); return true;
-    case 'K': eraseLine(); return true;
-    case 'm': selectGraphicRendition(); return true;
-    case 'n': deviceStatusReport(); return true;
-    case 's': saveCursor(); return true;
-    case 'u': restoreCursor(); return true;
-    case 'M': startMusic(); return true;
-    default: return false;
+    case 'f': cursorPosition(); break;
+    case 'r': cursorPositionSwapped(); break;
+    case 'A': cursorUp(); break;
+    case 'B': cursorDown(); break;
+    case 'C': cursorRight(); break;
+    case 'D': cursorLeft(); break;
+    case 'J': eraseDisplay(); break;
+    case 'K': eraseLine(); break;
+    case 'm': selectGraphicRendition(); break;
+    case 'n': deviceStatusReport(); break;
+    case 's': saveCursor(); break;
+    case 'u': restoreCursor(); break;
+    case 'M': startMusic(); break;
+    default: break;
+  }
+}
+
+// Each parameter names a mode, as in a terminal's set-mode list; the only one known here is iCE
+// colours, and the others in the list are passed over.
+void AnsiInterpreter::setPrivateMode(uint8_t finalChar) {
+  if (finalChar != 'h' && finalChar != 'l') return;
+  for (int i = 0, n = parameters_.kept(); i < n; ++i) {
+    if (parameters_.at(i) == kIceColoursMode) screen_.setIceColours(finalChar == 'h');
   }
 }
 
@@ -191,16 +258,21 @@ void AnsiInterpreter::cursorUp() {
   screen_.moveCursor(screen_.cursorColumn(), row - n > 0 ? row - n : 1);
 }
 
+// Down and right stop at the window's last row and column. Boards probe the screen's size with
+// ESC "[255B" ESC "[255C" ESC "[6n" at logon and format for what the reply says, so the reply must
+// be the window's corner (row 24 below the status line), not a move left undone.
 void AnsiInterpreter::cursorDown() {
   int n = parameters_.valueOr(0, 1);
   int row = screen_.cursorRow();
-  screen_.moveCursor(screen_.cursorColumn(), row + n > kBottomRow ? kBottomRow : row + n);
+  const int bottom = screen_.windowRows();
+  screen_.moveCursor(screen_.cursorColumn(), row + n > bottom ? bottom : row + n);
 }
 
 void AnsiInterpreter::cursorRight() {
   int n = parameters_.valueOr(0, 1);
   int column = screen_.cursorColumn();
-  screen_.moveCursor(column + n > kRightColumn ? kRightColumn : column + n, screen_.cursorRow());
+  const int right = screen_.windowColumns();
+  screen_.moveCursor(column + n > right ? right : column + n, screen_.cursorRow());
 }
 
 void AnsiInterpreter::cursorLeft() {
@@ -220,7 +292,11 @@ void AnsiInterpreter::eraseLine() {
 }
 
 void AnsiInterpreter::selectGraphicRendition() {
-  if (parameters_.count() == 0) return;
+  // ESC "[m" is ESC "[0m": boards end coloured text with it.
+  if (parameters_.count() == 0) {
+    screen_.setAttribute(kNormal);
+    return;
+  }
   uint8_t attr = screen_.attribute();
   for (int i = 0, n = parameters_.kept(); i < n; ++i) {
     const int p = parameters_.at(i);
@@ -237,9 +313,9 @@ void AnsiInterpreter::selectGraphicRendition() {
 void AnsiInterpreter::deviceStatusReport() {
   if (!parameters_.isOnly(6)) return;
   char text[32];
-  std::snprintf(text, sizeof text, "\x1b[%02d;%02dR", screen_.cursorRow(), screen_.cursorColumn());
-  reply_ = text;
-  replyPending_ = true;
+  const int length =
+      std::snprintf(text, sizeof text, "\x1b[%02d;%02dR", screen_.cursorRow(), screen_.cursorColumn());
+  output_.ansiReply(std::string_view(text, static_cast<size_t>(length)));
 }
 
 void AnsiInterpreter::saveCursor() {

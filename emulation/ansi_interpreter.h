@@ -1,33 +1,33 @@
 #pragma once
 // The ANSI escape interpreter: a state machine fed one received character at a time.
 //
-// It moves the cursor, clears, sets colours, answers the cursor-position query and collects ANSI
-// music, all through an AnsiScreen. It tells the caller whether it consumed the character; a
-// consumed character must not be shown, anything else (plain text, unknown sequences) the caller
-// shows itself. Plain text outside a sequence is not touched: the common path is one test.
+// It moves the cursor, clears and sets colours through an AnsiScreen, and hands the answer to the
+// cursor-position query and ANSI music strings to an AnsiOutput as it meets them. It tells the
+// caller whether it consumed the character; a consumed character must not be shown, anything else
+// (plain text, a control character inside a sequence) the caller shows itself. Plain text outside
+// a sequence is not touched: the common path is one test.
+//
+// Sequences the table of finals does not carry out are still taken whole, up to their final byte
+// (40h-7Eh), and dropped: boards send terminal modes (ESC "[?7h", ESC "[?25l", ESC "[=7h"),
+// queries (ESC "[>c") and sequences of other terminals, and none of their bytes must reach the
+// screen or be read as the parameters of a later sequence. Of the private modes one is carried
+// out: ESC "[?33h" and ESC "[?33l" switch iCE colours (bit 7 a bright background, not blinking)
+// on and off, for art drawn with sixteen backgrounds.
 //
 // The state survives between characters and while the caller stops feeding (ANSI switched off):
 // feeding again continues the sequence. Only construction resets it; each program builds one.
 // Malformed input is never reported, and nothing collected can grow past its bound (parameters:
-// AnsiParameters; music text and reply: 255 characters).
+// AnsiParameters; music text: 255 characters).
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
 
+#include "emulation/ansi_output.h"
 #include "emulation/ansi_parameters.h"
 #include "emulation/ansi_screen.h"
 
 namespace korv {
-
-// What the interpreter hands to other parts of the terminal. Each hook may be empty (nothing done).
-struct AnsiHooks {
-  // An ANSI music string (what came between ESC "[M" and SO) to be played now. The interpreter has
-  // already left music mode when this is called.
-  std::function<void(std::string_view music)> playAnsiMusic;
-};
 
 class AnsiInterpreter {
  public:
@@ -37,7 +37,13 @@ class AnsiInterpreter {
     parameters,  // after ESC "[", between parameters
     number,      // inside a number
     quoted,      // inside a quoted string
+    ignoring,    // a sequence that is not carried out (private marker, intermediate): up to its final
+    privateParameters,  // after ESC "[?", between parameters: the private modes
+    privateNumber,      // inside a number of a private mode
   };
+
+  // The private mode ESC "[?33h" / "l" sets: iCE colours.
+  static constexpr int kIceColoursMode = 33;
 
   static constexpr uint8_t kEsc = 27;
   static constexpr uint8_t kFormFeed = 12;
@@ -45,7 +51,7 @@ class AnsiInterpreter {
   // A music string this long is not music after all: it is shown as text instead.
   static constexpr int kMusicLimit = 255;
 
-  explicit AnsiInterpreter(AnsiScreen& screen, AnsiHooks hooks = {});
+  AnsiInterpreter(AnsiScreen& screen, AnsiOutput& output);
   AnsiInterpreter(const AnsiInterpreter&) = delete;
   AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
 
@@ -88,17 +94,10 @@ class AnsiInterpreter {
   // count it as not consumed itself.
   bool ansiConsumed() const { return consumed_; }
 
-  // The answer to a cursor-position query (ESC "[6n"), waiting to be sent by the caller.
-  bool ansiReplyPending() const { return replyPending_; }
-  const std::string& ansiReply() const { return reply_; }
-  void clearAnsiReply() { replyPending_ = false; }
-
   // Set while an ANSI music string is being collected.
   bool collectingMusic() const { return collectingMusic_; }
   State state() const { return state_; }
   const AnsiParameters& parameters() const { return parameters_; }
-
-  AnsiHooks& hooks() { return hooks_; }
 
  private:
   bool feedSequence(uint8_t c);
@@ -181,7 +180,10 @@ class AnsiInterpreter {
   bool onParameters(uint8_t c);
   bool onNumber(uint8_t c);
   bool onQuoted(uint8_t c);
-  bool carryOut(uint8_t finalChar);
+  bool onIgnoring(uint8_t c);
+  bool onPrivate(uint8_t c);
+  void carryOut(uint8_t finalChar);
+  void setPrivateMode(uint8_t finalChar);  // h, l after ESC "[?
 
   // One handler per final character.
   void cursorPosition();         // H, f
@@ -200,7 +202,7 @@ class AnsiInterpreter {
   void clearScreen();            // form feed, ESC[2J
 
   AnsiScreen& screen_;
-  AnsiHooks hooks_;
+  AnsiOutput& output_;
 
   State state_ = State::text;
   bool idle_ = true;  // plain text and no music: nothing to do for ordinary characters
@@ -209,9 +211,6 @@ class AnsiInterpreter {
   uint8_t quote_ = 0;  // the " or ' that opened the quoted string
 
   int savedColumn_ = 1, savedRow_ = 1;
-
-  std::string reply_;
-  bool replyPending_ = false;
 
   bool collectingMusic_ = false;
   std::array<char, kMusicLimit> music_{};

@@ -22,6 +22,9 @@ class AnsiScreen {
   virtual int cursorRow() const = 0;
   // Moves the cursor; a position outside the window is ignored and the cursor stays.
   virtual void moveCursor(int column, int row) = 0;
+  // The window's size: its last column and row in window-relative positions.
+  virtual int windowColumns() const = 0;
+  virtual int windowRows() const = 0;
 
   // The current text attribute (foreground bits 0-3, background 4-6, blink 7).
   virtual uint8_t attribute() const = 0;
@@ -38,9 +41,6 @@ class AnsiScreen {
 
   // The Avatar commands' cell operations: they fill areas and move parts of a row, which must not
   // wrap or scroll the way writing text does.
-  // The size of the current window in cells.
-  virtual int windowColumns() const = 0;
-  virtual int windowRows() const = 0;
   // The character in a cell of the window; 0 for a cell outside it.
   virtual uint8_t characterAt(int column, int row) const = 0;
   // Puts `c` as a glyph in the current attribute into a cell; the cursor stays, nothing wraps or
@@ -48,6 +48,11 @@ class AnsiScreen {
   virtual void putCharacter(int column, int row, uint8_t c) = 0;
   // Writes `c` as a glyph at the cursor (no control-character meaning), moving on as text does.
   virtual void showGlyph(uint8_t c) = 0;
+
+  // The display mode of attribute bit 7 (ESC "[?33h" on, "l" off): a bright background (iCE
+  // colours) instead of blinking. Nothing in the cells changes. A screen without the mode (a
+  // recording fake) takes the call and does nothing.
+  virtual void setIceColours(bool /*on*/) {}
 };
 
 }  // namespace korv

@@ -13,13 +13,13 @@ class AnsiTextScreen final : public AnsiScreen {
   int cursorColumn() const override { return screen_.whereX(); }
   int cursorRow() const override { return screen_.whereY(); }
   void moveCursor(int column, int row) override { screen_.gotoXY(column, row); }
+  int windowColumns() const override { return screen_.window().right - screen_.window().left + 1; }
+  int windowRows() const override { return screen_.window().bottom - screen_.window().top + 1; }
   uint8_t attribute() const override { return screen_.textAttr(); }
   void setAttribute(uint8_t attribute) override { screen_.setTextAttr(attribute); }
   void clearWindow() override { screen_.clearWindow(); }
   void clearToEndOfLine() override { screen_.clearToEndOfRow(); }
   void showText(std::string_view text) override { screen_.write(text); }
-  int windowColumns() const override { return screen_.window().right - screen_.window().left + 1; }
-  int windowRows() const override { return screen_.window().bottom - screen_.window().top + 1; }
   uint8_t characterAt(int column, int row) const override {
     if (!inWindow(column, row)) return 0;
     return screen_.charAt(column + screen_.window().left - 1, row + screen_.window().top - 1);
@@ -33,6 +33,7 @@ class AnsiTextScreen final : public AnsiScreen {
     screen_.touch();
   }
   void showGlyph(uint8_t c) override { screen_.writeGlyph(c); }
+  void setIceColours(bool on) override { screen_.setIceColours(on); }
 
  private:
   bool inWindow(int column, int row) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emulation/ansi_interpreter.h"
+#include "emulation/ansi_output.h"
 #include "emulation/ansi_text_screen.h"
 
 namespace korv {
@@ -57,9 +58,11 @@ void FastScreens::drawScreenFile(const fastpack::FastScreen& entry) {
   if (!file) machine.runtimeError(openError(errno), entry.screenFile);
   // An interpreter of its own: a sequence that the stored screen leaves open (a file cut short, a
   // key that stopped the drawing) must not swallow the text that the board sends next, and a
-  // cursor-position query in the file is not the board's, so nobody answers it.
+  // cursor-position query in the file is not the board's, so nobody answers it (the base output
+  // drops the reply and any music).
   AnsiTextScreen ansiScreen(session_.screen);
-  AnsiInterpreter ansi(ansiScreen);
+  AnsiOutput quietOutput;
+  AnsiInterpreter ansi(ansiScreen, quietOutput);
   Keyboard& keyboard = machine.keyboard();
   for (int count = 0;; ++count) {
     if (count % kBytesPerKeyLook == 0 ? keyboard.keyPressed() : keyboard.waiting() > 0) break;

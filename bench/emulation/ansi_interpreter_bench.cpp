@@ -33,7 +33,8 @@ void runInterpreter(benchmark::State& state, const std::string& stream) {
   for (auto _ : state) {
     korv::Screen screen;
     korv::AnsiTextScreen target(screen);
-    korv::AnsiInterpreter ansi(target);
+    korv::AnsiOutput output;
+    korv::AnsiInterpreter ansi(target, output);
     for (char ch : stream) {
       auto c = static_cast<uint8_t>(ch);
       if (!ansi.ansiFeed(c)) screen.write(c);
@@ -50,7 +51,8 @@ void runInterpreterOnly(benchmark::State& state, const std::string& stream) {
   for (auto _ : state) {
     korv::Screen screen;
     korv::AnsiTextScreen target(screen);
-    korv::AnsiInterpreter ansi(target);
+    korv::AnsiOutput output;
+    korv::AnsiInterpreter ansi(target, output);
     size_t shown = 0;
     for (char ch : stream) shown += !ansi.ansiFeed(static_cast<uint8_t>(ch));
     benchmark::DoNotOptimize(shown);
@@ -72,7 +74,6 @@ BENCHMARK(BM_AnsiInterpreter_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpreterOnly_Plain)->Unit(benchmark::kMillisecond);
 
-// Prints MB/s of each benchmark and the interpreter's speed as a multiple of the reference's.
 // Prints MB/s of each benchmark and the interpreter's speed as a multiple of the reference's.
 class RatioReporter : public korv::bench::RateReporter {
  public:

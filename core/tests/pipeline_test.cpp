@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/tests/terminal_fixture.h"
 
 namespace korv::testing {
@@ -42,6 +46,63 @@ TEST_F(PipelineTest, ColourCodes) {
     EXPECT_EQ(attrAt(c.column), c.attribute) << c.input;
     EXPECT_FALSE(terminal->colourCodes.collecting()) << c.input;
   }
+}
+
+// What boards send today, through the whole pipeline below the status line: sequences of other
+// terminals leave nothing behind, the size probe answers the window's corner, ESC "[m" resets, and
+// brackets around escape sequences are text.
+struct StreamCase {
+  const char* name;
+  bool ansiOn, fcolorOn;
+  std::string input;
+  std::string shown;                                // terminal row 1 (screen row 2)
+  std::vector<std::pair<int, uint8_t>> attributes;  // columns of that row and their attributes
+  std::string sent = "";
+  int column = 0, row = 0;  // the window-relative cursor afterwards, when given
+};
+
+TEST_F(PipelineTest, BoardStreams) {
+  const StreamCase cases[] = {
+      {"wrap mode then text", true, true, "x\x1b[?7hHello 123", "xHello 123", {}, "", 11, 1},
+      {"private modes and queries", true, true, "\x1b[?25lA\x1b[=7hB\x1b[>cC\x1b[?7l", "ABC", {}, "", 4, 1},
+      {"unknown finals", true, false, "\x1b[5tA\x1b[1;2yB\x1b[cC", "ABC", {}},
+      {"size probe", true, true, "\x1b[255B\x1b[255C\x1b[6n", "", {}, "\x1b[24;80R", 80, 24},
+      {"m alone resets", true, true, "\x1b[1;33;44mA\x1b[mB", "AB", {{1, 0x1E}, {2, 0x07}}},
+      {"music is not shown", true, true, "A\x1b[MT120 CDE\x0e" "B", "AB", {}},
+      {"brackets around sequences", true, true, "[\x1b[1;33m5.20\x1b[0m]", "[5.20]",
+       {{1, 0x07}, {2, 0x0E}, {6, 0x07}}},
+      {"bracket and F before a sequence", true, true, "[f\x1b[1mX", "[fX", {{3, 0x0F}}},
+      {"code after the sequence still works", true, true, "[\x1b[0m[fr]R", "[R", {{2, 0x0C}}},
+      {"double bracket", false, true, "[[x]", "[[x]", {}},
+      {"double bracket before a code", false, true, "[[fr]x", "[[fr]x", {{6, 0x07}}},
+      {"bracket inside a code", false, true, "[fr[x", "[fr[x", {}},
+  };
+  for (const StreamCase& c : cases) {
+    startWith([&c](Settings& s) {
+      s.ansiOn = c.ansiOn;
+      s.fcolorOn = c.fcolorOn;
+    });
+    ASSERT_EQ(screen().window().top, 2) << "the status line is shown";
+    feed(c.input);
+    EXPECT_EQ(row(2), c.shown) << c.name;
+    for (const auto& [column, attribute] : c.attributes)
+      EXPECT_EQ(attrAt(column), attribute) << c.name << ", column " << column;
+    EXPECT_EQ(line->sent, c.sent) << c.name;
+    if (c.column != 0) {
+      EXPECT_EQ(screen().whereX(), c.column) << c.name;
+      EXPECT_EQ(screen().whereY(), c.row) << c.name;
+    }
+    EXPECT_FALSE(terminal->colourCodes.collecting()) << c.name;
+  }
+}
+
+TEST_F(PipelineTest, CodeTextCutShortBySequencesIsCaptured) {
+  startWith([](Settings& s) { s.fcolorOn = s.ansiOn = true; });
+  ASSERT_TRUE(terminal->capture.open(dir.file("CAP.TXT")));
+  terminal->state.captureOn = true;
+  feed("[\x1b[1m5.20\x1b[0m] [b\x1b[0mx");
+  terminal->capture.close();
+  EXPECT_EQ(dir.read("CAP.TXT"), "[5.20] [bx");
 }
 
 TEST_F(PipelineTest, AnUnknownColourLetterSetsTheStoredColourAgainAndClearsBlink) {
@@ -280,6 +341,7 @@ TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
   const std::pair<const char*, Adjust> switches[] = {
       {"all off", [](Settings&, TerminalState&) {}},
       {"ANSI and colour codes", [](Settings& s, TerminalState&) { s.ansiOn = s.fcolorOn = true; }},
+      {"colour codes alone", [](Settings& s, TerminalState&) { s.fcolorOn = true; }},
       {"ANSI, Avatar, CHATKILL", [](Settings& s, TerminalState& t) { s.ansiOn = s.avatarOn = t.chatkillOn = true; }},
       {"Decode-Ascii, chat mode", [](Settings& s, TerminalState& t) { s.ansiOn = t.decodeAsciiOn = t.chatMode = true; }},
   };
@@ -291,6 +353,7 @@ TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
       "a\x1b[6nb\x1b[1;3", "\x1b[1\0;3\0" "1mnul\0s\x1b\0[0m"s,
       "[fred]red[bwhi]on white[x] [not a code\x1b[M music \x0e after",
       "!!!!!!!!!!!! a flood x\r\x1b\x1b[[[  \xb0\xb1\xdb\x07\x08\x09\x0c\x16\x19",
+      "x\x1b[?7hHello\x1b[?25l[\x1b[1m5.20\x1b[m] \x1b[>c\x1b[5t[[x]\x1b[255B\x1b[255C\x1b[6n\x1b[0 q.",
   };
   for (const auto& [name, adjust] : switches) {
     for (const std::string& text : texts) {

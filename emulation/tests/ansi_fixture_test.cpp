@@ -1,9 +1,13 @@
 // Real board screens through the interpreter: the same screen whether the bytes arrive at once or
 // split at any point, and no escape residue left on it.
+//
+// The screens are third-party files kept beside the repository (../shared/fixtures), not in it: on
+// a clone of the repository alone these tests say so and skip.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,7 +73,8 @@ TEST_P(BoardScreenTest, NoSequenceResidueOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardScreenTest,
-                         ::testing::Values("enigma-bbs/WELCOME1.ANS", "wwiv/welcome.ans", "enigma-bbs/MATRIX.ANS"),
+                         ::testing::Values("enigma-bbs/WELCOME1.ANS", "wwiv/welcome.ans", "wwiv/lpconfig.ans",
+                                           "enigma-bbs/MATRIX.ANS"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -77,8 +82,28 @@ INSTANTIATE_TEST_SUITE_P(Boards, BoardScreenTest,
                            return name;
                          });
 
-TEST(BoardScreens, WelcomeShowsTheArtistLine) {
-  KORV_SKIP_WITHOUT_FIXTURES();
+class BoardScreens : public ::testing::Test {
+ protected:
+  void SetUp() override { KORV_SKIP_WITHOUT_FIXTURES(); }
+};
+
+// These begin with ESC "[?7h" (wrap at the right margin), which must leave no trace: the screen is
+// the one the rest of the file draws.
+TEST_F(BoardScreens, WrapModeAtTheStartIsTakenWhole) {
+  const std::string wrapOn = "\x1b[?7h";
+  for (const char* name : {"wwiv/welcome.ans", "wwiv/lpconfig.ans"}) {
+    const std::string bytes = boardScreen(name);
+    ASSERT_EQ(bytes.substr(0, wrapOn.size()), wrapOn) << name;
+    AnsiTerminal with, without;
+    with.feed(bytes);
+    without.feed(std::string_view(bytes).substr(wrapOn.size()));
+    EXPECT_TRUE(snapshot(with) == snapshot(without)) << name;
+    EXPECT_EQ(with.shown, without.shown) << name;
+    EXPECT_NE(with.screen.charAt(1, 1), 'h') << name;
+  }
+}
+
+TEST_F(BoardScreens, WelcomeShowsTheArtistLine) {
   AnsiTerminal t;
   t.feed(boardScreen("enigma-bbs/WELCOME1.ANS"));
   bool found = false;

@@ -1,9 +1,10 @@
 // The interpreter's sequences on the machine's text screen: final characters, defaults, limits,
-// colours, the cursor-position reply and music strings.
+// colours, the sequences it takes and drops, the cursor-position reply and music strings.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "emulation/tests/ansi_terminal.h"
 
@@ -51,10 +52,11 @@ const SequenceCase kSequences[] = {
     {"B_default", esc("[B"), "", 10, 6, 0x07},
     {"B_past_bottom_clamps_to_25", esc("[30B"), "", 10, 25, 0x07},
     {"B_zero", esc("[0B"), "", 10, 5, 0x07},
-    {"B_clamp_to_25_outside_status_window", esc("[30B"), "", 10, 5, 0x07, Effect::none, 0x07, true},
+    {"B_past_bottom_clamps_to_window_below_status_line", esc("[255B"), "", 10, 24, 0x07, Effect::none, 0x07, true},
     {"B_to_last_row_of_status_window", esc("[19B"), "", 10, 24, 0x07, Effect::none, 0x07, true},
     {"C_default", esc("[C"), "", 11, 5, 0x07},
     {"C_clamps_to_80", esc("[255C"), "", 80, 5, 0x07},
+    {"C_clamps_to_80_below_status_line", esc("[255C"), "", 80, 5, 0x07, Effect::none, 0x07, true},
     {"C_300_wraps_to_44", esc("[300C"), "", 54, 5, 0x07},
     {"C_zero", esc("[0C"), "", 10, 5, 0x07},
     {"D_default", esc("[D"), "", 9, 5, 0x07},
@@ -82,7 +84,7 @@ const SequenceCase kSequences[] = {
     {"m_bright_red", esc("[1;31m"), "", 10, 5, 0x0C},
     {"m_bright_red_keeps_background", esc("[1;31m"), "", 10, 5, 0x1C, Effect::none, 0x17},
     {"m_reset_bright_white_on_blue", esc("[0;1;44m"), "", 10, 5, 0x1F, Effect::none, 0x4E},
-    {"m_no_parameter_no_change", esc("[m"), "", 10, 5, 0x1E, Effect::none, 0x1E},
+    {"m_no_parameter_resets", esc("[m"), "", 10, 5, 0x07, Effect::none, 0x9E},
     {"m_empty_parameter_is_reset", esc("[;1m"), "", 10, 5, 0x0F, Effect::none, 0x1E},
     {"m_in_order_reset_last", esc("[1;0m"), "", 10, 5, 0x07, Effect::none, 0x1E},
     {"m_blink_5", esc("[5m"), "", 10, 5, 0x87},
@@ -105,12 +107,23 @@ const SequenceCase kSequences[] = {
     {"esc_restarts_sequence", esc("[12") + esc("[1;1H"), "", 1, 1, 0x07},
     {"esc_esc_bracket", esc("\x1b[H"), "", 1, 1, 0x07},
     {"esc_inside_unclosed_quote_restarts", esc("[\"ab") + esc("[2;3H"), "", 3, 2, 0x07},
-    {"question_mark_skipped_unknown_final_stays_open", esc("[?7ham"), "ha", 12, 5, 0x70},
-    {"equals_skipped", esc("[=5hm"), "h", 11, 5, 0x87},
-    {"question_mark_after_parameter_is_a_final", esc("[1?m"), "?", 11, 5, 0x0F},
-    {"unknown_final_inside_number_shown", esc("[5\x01m"), "\x01", 11, 5, 0x87},
+    {"control_inside_number_shown_sequence_goes_on", esc("[5\x01m"), "\x01", 11, 5, 0x87},
     {"form_feed_inside_sequence_is_a_glyph", esc("[5\fm"), "\f", 11, 5, 0x87},
-    {"digits_after_unknown_final_are_parameters", esc("[1z2;3H"), "z", 2, 1, 0x07},
+    {"high_byte_inside_sequence_shown", esc("[1\xdbm"), "\xdb", 11, 5, 0x0F},
+    // Sequences not carried out are taken whole, up to their final byte, and dropped: none of
+    // their bytes is shown or read as parameters of what follows.
+    {"wrap_mode_then_text", "x" + esc("[?7h") + "Hello 123", "xHello 123", 20, 5, 0x07},
+    {"wrap_off_taken", esc("[?7l") + "m", "m", 11, 5, 0x07},
+    {"cursor_hidden", esc("[?25l") + "a", "a", 11, 5, 0x07},
+    {"equals_private_mode", esc("[=7h") + "m", "m", 11, 5, 0x1E, Effect::none, 0x1E},
+    {"secondary_attributes_query", esc("[>c") + esc("[>0;95c"), "", 10, 5, 0x07},
+    {"private_marker_after_parameter", esc("[1?m") + "m", "m", 11, 5, 0x07},
+    {"sub_parameters", esc("[38:5:200m"), "", 10, 5, 0x1E, Effect::none, 0x1E},
+    {"intermediate", esc("[0 q") + esc("[2 J"), "", 10, 5, 0x07},
+    {"control_inside_private_sequence_shown", esc("[?7\rh"), "\r", 1, 5, 0x07},
+    {"esc_inside_private_sequence_restarts", esc("[?7") + esc("[1m"), "", 10, 5, 0x0F},
+    {"unknown_final_ends_the_sequence", esc("[1z2;3H"), "2;3H", 14, 5, 0x07},
+    {"unknown_finals_taken", esc("[c") + esc("[5t") + esc("[1;2y") + esc("[@") + esc("[~"), "", 10, 5, 0x07},
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
@@ -156,7 +169,7 @@ TEST_P(SequenceTest, LeavesScreenCursorAndAttribute) {
   if (c.statusLine) {
     EXPECT_EQ(t.screen.rowText(1), std::string(80, ' ')) << "status row touched";
   }
-  EXPECT_FALSE(t.ansi.ansiReplyPending());
+  EXPECT_TRUE(t.replies().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ansi, SequenceTest, ::testing::ValuesIn(kSequences),
@@ -165,18 +178,24 @@ INSTANTIATE_TEST_SUITE_P(Ansi, SequenceTest, ::testing::ValuesIn(kSequences),
 struct ReplyCase {
   const char* name;
   std::string input;
-  bool pending;
-  std::string reply;
+  std::vector<std::string> replies;
   bool statusLine = false;
 };
 
+// The size probe boards send at logon: as far down and right as the window goes, then the query.
+const std::string kSizeProbe = esc("[255B") + esc("[255C") + esc("[6n");
+
 const ReplyCase kReplies[] = {
-    {"position_at_column_12_row_5", esc("[5;12H") + esc("[6n"), true, "\x1b[05;12R"},
-    {"window_relative_below_status_line", esc("[3;7H") + esc("[6n"), true, "\x1b[03;07R", true},
-    {"two_digit_values", esc("[24;80H") + esc("[6n"), true, "\x1b[24;80R"},
-    {"5n_no_reply", esc("[5n"), false, ""},
-    {"n_alone_no_reply", esc("[n"), false, ""},
-    {"6_6n_no_reply", esc("[6;6n"), false, ""},
+    {"position_at_column_12_row_5", esc("[5;12H") + esc("[6n"), {"\x1b[05;12R"}},
+    {"window_relative_below_status_line", esc("[3;7H") + esc("[6n"), {"\x1b[03;07R"}, true},
+    {"two_digit_values", esc("[24;80H") + esc("[6n"), {"\x1b[24;80R"}},
+    {"size_probe_whole_screen", kSizeProbe, {"\x1b[25;80R"}},
+    {"size_probe_below_status_line", kSizeProbe, {"\x1b[24;80R"}, true},
+    {"each_query_answered_in_turn", esc("[2;3H") + esc("[6n") + "x" + esc("[6n"), {"\x1b[02;03R", "\x1b[02;04R"}},
+    {"private_query_not_answered", esc("[?6n"), {}},
+    {"5n_no_reply", esc("[5n"), {}},
+    {"n_alone_no_reply", esc("[n"), {}},
+    {"6_6n_no_reply", esc("[6;6n"), {}},
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
@@ -188,27 +207,62 @@ TEST_P(ReplyTest, CursorPositionReport) {
   AnsiTerminal t;
   if (c.statusLine) t.showStatusLine();
   t.feed(c.input);
-  EXPECT_EQ(t.shown, "");
-  EXPECT_EQ(t.ansi.ansiReplyPending(), c.pending);
-  if (c.pending) {
-    EXPECT_EQ(t.ansi.ansiReply(), c.reply);
-  }
+  EXPECT_EQ(t.shown.find_first_not_of('x'), std::string::npos) << "only the plain x shown";
+  EXPECT_EQ(t.replies(), c.replies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ansi, ReplyTest, ::testing::ValuesIn(kReplies),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AnsiReply, StaysPendingUntilClearedAndIsReplacedByTheNextQuery) {
+// ESC "[?33h" and "l" switch the screen's iCE colours; every other private mode stays dropped, and
+// a private sequence is never read as the ordinary one with the same final.
+struct IceCase {
+  const char* name;
+  std::string input;
+  bool iceBefore, iceAfter;
+  std::string shown = "";
+  uint8_t attribute = 0x07;
+};
+
+const IceCase kIceCases[] = {
+    {"on", esc("[?33h"), false, true},
+    {"off", esc("[?33l"), true, false},
+    {"on_then_off", esc("[?33h") + esc("[?33l"), false, false},
+    {"text_after_is_shown", esc("[?33h") + "art", false, true, "art"},
+    {"in_a_list_of_modes", esc("[?7;33h"), false, true},
+    {"off_in_a_list", esc("[?33;25l"), true, false},
+    {"leading_zero", esc("[?033h"), false, true},
+    {"control_inside_is_shown_and_the_sequence_goes_on", esc("[?3\r3h"), false, true, "\r"},
+    {"esc_inside_restarts", esc("[?33") + esc("[1m"), false, false, "", 0x0F},
+    {"other_private_modes_leave_it", esc("[?7h") + esc("[?25l") + esc("[?3h"), true, true},
+    {"without_the_marker_nothing", esc("[33h") + esc("[33l"), true, true},
+    {"marker_after_a_parameter_dropped", esc("[1?33h") + esc("[;?33h"), false, false},
+    {"other_marker_dropped", esc("[=33h") + esc("[?=33h") + esc("[>33h"), false, false},
+    {"intermediate_dropped", esc("[?33 h") + esc("[?33\"h"), false, false},
+    {"private_colours_are_not_sgr", esc("[?1;31m") + esc("[?33m"), false, false},
+    {"private_cursor_move_not_carried_out", esc("[?5;5H") + esc("[?2J"), false, false},
+};
+
+void PrintTo(const IceCase& c, std::ostream* os) { *os << c.name; }
+
+class IceColoursTest : public ::testing::TestWithParam<IceCase> {};
+
+TEST_P(IceColoursTest, PrivateModeSwitchesTheScreen) {
+  const IceCase& c = GetParam();
   AnsiTerminal t;
-  t.feed(esc("[2;3H") + esc("[6n") + "x");
-  EXPECT_TRUE(t.ansi.ansiReplyPending());
-  EXPECT_EQ(t.ansi.ansiReply(), "\x1b[02;03R");
-  t.ansi.clearAnsiReply();
-  EXPECT_FALSE(t.ansi.ansiReplyPending());
-  t.feed(esc("[6n"));
-  EXPECT_TRUE(t.ansi.ansiReplyPending());
-  EXPECT_EQ(t.ansi.ansiReply(), "\x1b[02;04R");
+  t.screen.write("#");
+  t.screen.setIceColours(c.iceBefore);
+  t.feed(c.input);
+  EXPECT_EQ(t.screen.iceColours(), c.iceAfter);
+  EXPECT_EQ(t.shown, c.shown);
+  EXPECT_EQ(t.screen.textAttr(), c.attribute);
+  EXPECT_EQ(t.screen.charAt(1, 1), '#') << "nothing cleared";
+  EXPECT_EQ(t.ansi.state(), AnsiInterpreter::State::text);
+  EXPECT_TRUE(t.replies().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ansi, IceColoursTest, ::testing::ValuesIn(kIceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiConsumed, ReportsTheLatestCharacter) {
   AnsiTerminal t;
@@ -263,22 +317,22 @@ TEST(AnsiParameterLimits, CountStopsInsteadOfWrapping) {
 TEST(AnsiMusic, StringUpToShiftOutIsHandedOverAndNotShown) {
   AnsiTerminal t;
   t.feed(esc("[MT120 L8 CDE") + "\x0e" + "ok");
-  ASSERT_EQ(t.tunes.size(), 1u);
-  EXPECT_EQ(t.tunes[0], "T120 L8 CDE");
+  ASSERT_EQ(t.tunes().size(), 1u);
+  EXPECT_EQ(t.tunes()[0], "T120 L8 CDE");
   EXPECT_EQ(t.shown, "ok");
   EXPECT_FALSE(t.ansi.collectingMusic());
 
   t.feed(esc("[M") + "\x0e");  // an empty tune is handed over too
-  ASSERT_EQ(t.tunes.size(), 2u);
-  EXPECT_EQ(t.tunes[1], "");
+  ASSERT_EQ(t.tunes().size(), 2u);
+  EXPECT_EQ(t.tunes()[1], "");
 }
 
 TEST(AnsiMusic, CharactersAlsoRunThroughTheSequences) {
   // A sequence inside a music string acts and is part of the tune.
   AnsiTerminal t;
   t.feed(esc("[MCD") + esc("[1m") + "E\x0e");
-  ASSERT_EQ(t.tunes.size(), 1u);
-  EXPECT_EQ(t.tunes[0], "CD\x1b[1mE");
+  ASSERT_EQ(t.tunes().size(), 1u);
+  EXPECT_EQ(t.tunes()[0], "CD\x1b[1mE");
   EXPECT_EQ(t.screen.textAttr(), 0x0F);
   EXPECT_EQ(t.shown, "");
 }
@@ -287,12 +341,12 @@ TEST(AnsiMusic, At255CharactersTheTextIsShownInsteadOfPlayed) {
   {
     AnsiTerminal t;
     t.feed(esc("[M") + std::string(254, 'A') + "\x0e");
-    ASSERT_EQ(t.tunes.size(), 1u);
-    EXPECT_EQ(t.tunes[0].size(), 254u);
+    ASSERT_EQ(t.tunes().size(), 1u);
+    EXPECT_EQ(t.tunes()[0].size(), 254u);
   }
   AnsiTerminal t;
   t.feed(esc("[M") + std::string(254, 'A') + "B" + "\x0e" + "z");
-  EXPECT_TRUE(t.tunes.empty());
+  EXPECT_TRUE(t.tunes().empty());
   EXPECT_FALSE(t.ansi.collectingMusic());
   // Shown through the text layer from the cursor, wrapping: rows 1-3 hold the 255 characters.
   EXPECT_EQ(t.screen.rowText(1), std::string(80, 'A'));
@@ -300,11 +354,22 @@ TEST(AnsiMusic, At255CharactersTheTextIsShownInsteadOfPlayed) {
   EXPECT_EQ(t.shown, "\x0e" "z");  // after the text, SO is just a glyph
 }
 
-TEST(AnsiHooks, NoMusicHookIsHarmless) {
+TEST(AnsiMusic, OnlyAPlainMIsMusic) {
+  // A private sequence ending in M is dropped like any other; a sequence that ends with an
+  // unknown final does not start music for a later M either.
+  AnsiTerminal t;
+  t.feed(esc("[?M") + "a" + esc("[z") + "M" + "\x0e");
+  EXPECT_TRUE(t.tunes().empty());
+  EXPECT_FALSE(t.ansi.collectingMusic());
+  EXPECT_EQ(t.shown, "aM\x0e");
+}
+
+TEST(AnsiOutput, TheBaseTakesNothing) {
   Screen screen;
   AnsiTextScreen target(screen);
-  AnsiInterpreter ansi(target);
-  for (char c : esc("[MABC") + "\x0e") ansi.ansiFeed(static_cast<uint8_t>(c));
+  AnsiOutput none;
+  AnsiInterpreter ansi(target, none);
+  for (char c : esc("[MABC") + "\x0e" + esc("[6n")) ansi.ansiFeed(static_cast<uint8_t>(c));
   EXPECT_FALSE(ansi.collectingMusic());
   EXPECT_EQ(screen.rowText(1, 1, 3), "   ");
 }

@@ -28,8 +28,7 @@ void checkInvariants(Terminal& terminal) {
   check(window.left >= 1 && window.right <= kScreenColumns && window.top >= 1 && window.bottom <= kScreenRows);
   const AnsiParameters& parameters = terminal.ansi.parameters();
   check(parameters.kept() <= AnsiParameters::kCapacity && parameters.count() <= AnsiParameters::kMaxCount);
-  const ColourCodeState& code = terminal.colourCodes.state();
-  check(code.codeTextLength >= 0 && code.codeTextLength <= ColourCodeState::kCodeTextLimit);
+  check(terminal.colourCodes.text().size() <= static_cast<size_t>(ColourCodes::kLongestCode));
   check(terminal.state.chatLine.size() <= kChatLineLimit);
 }
 
@@ -51,6 +50,7 @@ struct Outcome {
   uint32_t repeatCount = 0;
   bool chatkillOn = false, consumed = false;
   AnsiInterpreter::State ansiState{};
+  ColourCodes::State codeState{};
   bool operator==(const Outcome&) const = default;
 };
 
@@ -100,6 +100,7 @@ Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
     outcome.chatkillOn = state.chatkillOn;
     outcome.consumed = terminal->ansi.ansiConsumed();
     outcome.ansiState = terminal->ansi.state();
+    outcome.codeState = terminal->colourCodes.state();
     return 0;
   });
   return outcome;

@@ -91,7 +91,11 @@ TEST_F(Package, ControlFieldsFilesAndDependencies) {
   for (const char* other : {"./usr/share/man/man5/korvmach.cfg.5", "./usr/lib/korvalin/demoboard",
                             "./usr/share/doc/korvalin/examples/README.demoboard",
                             "./usr/share/doc/korvalin/examples/korvmach.cfg",
-                            "./usr/share/doc/korvalin/examples/phonebook.txt"}) {
+                            "./usr/share/doc/korvalin/examples/phonebook.txt",
+                            // The help screen and the keyword search's files, where korvalin looks
+                            // for them beside /usr/bin.
+                            "./usr/share/korvalin/KORVHELP.SCN", "./usr/share/korvalin/KEYWORDS.SCN",
+                            "./usr/share/korvalin/KEYWORDS.DAT"}) {
     expected.push_back(other);
   }
   for (const std::string& path : expected) EXPECT_NE(files.find(" " + path + "\n"), std::string::npos) << path;

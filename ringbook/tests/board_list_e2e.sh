@@ -33,6 +33,7 @@ wait_for() {
   fail "not on the screen: $1"
 }
 
+: > "$work/board.out"  # before the background job opens it, so the first read finds it
 "$bin/demoboard" 0 > "$work/board.out" 2>&1 &
 board_pid=$!
 port=""
