@@ -14,8 +14,12 @@ work=$(mktemp -d)
 session="korv-e2e-fast-$$"
 . "$(dirname "$0")/../../core/tests/e2e_board.sh"
 
+# A tmux server of its own: the other end-to-end tests start and end sessions at the same time, and
+# the shared server goes away with the last of them.
+tmx() { tmux -L "$session" "$@"; }
+
 cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
+  tmx kill-server 2>/dev/null || true
   stop_board
   rm -rf "$work"
 }
@@ -24,14 +28,14 @@ trap cleanup EXIT INT TERM
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
-  tmux capture-pane -p -t "$session" >&2 2>/dev/null || true
+  tmx capture-pane -p -t "$session" >&2 2>/dev/null || true
   exit 1
 }
 
 wait_for() {
   i=0
   while [ "$i" -lt "$(( $2 * 10 ))" ]; do
-    if tmux capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
+    if tmx capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
     i=$((i + 1))
   done
@@ -58,19 +62,19 @@ write_settings ATZ
 awk 'NR == 354 { $0 = "1\r" } { print }' "$work/SCRIPTS.CFG" > "$work/SCRIPTS.CFG.new"
 mv "$work/SCRIPTS.CFG.new" "$work/SCRIPTS.CFG"
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
+tmx new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
 wait_for "OK" 10 || fail "the modem did not answer the initialisation"
-tmux send-keys -t "$session" "ATDT127.0.0.1:$port" Enter
+tmx send-keys -t "$session" "ATDT127.0.0.1:$port" Enter
 wait_for "Name:" 15 || fail "no name prompt"
-tmux send-keys -t "$session" "Tester" Enter
+tmx send-keys -t "$session" "Tester" Enter
 wait_for "Password:" 10 || fail "no password prompt"
-tmux send-keys -t "$session" "secret" Enter
+tmx send-keys -t "$session" "secret" Enter
 wait_for "F) Files menu" 10 || fail "no files menu item"
 
-tmux send-keys -t "$session" "F"
+tmx send-keys -t "$session" "F"
 wait_for "This is the stored copy." 10 || fail "the stored FastScreen did not appear"
 wait_for "F I L E S   M E N U" 1 || fail "the stored menu is not on the screen"
 # The key that ends the display is the menu choice: the board gets it and answers.
-tmux send-keys -t "$session" "Q"
+tmx send-keys -t "$session" "Q"
 wait_for "Back to the main menu." 10 || fail "the key after the FastScreen did not reach the board"
 echo "PASS"
