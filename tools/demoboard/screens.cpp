@@ -66,6 +66,8 @@ std::string menuScreen(std::string_view name) {
   item('C', "Chat line");
   item('A', "ANSI colour chart");
   item('T', "Cursor position test");
+  item('D', "Download KORVDEMO.BIN by Zmodem (auto-download, Alt-F4, receives it)");
+  item('U', "Upload a file by Zmodem (PgUp, Zmodem, once the board is ready)");
   item('F', "Files menu (a FastScreen)");
   item('G', "Goodbye (hang up)");
   s += colour("1;32") + "Command: " + colour("0;37");
@@ -82,7 +84,7 @@ std::string filesMenuScreen() {
     s += at(row, 22) + colour("1;37") + key + colour("1;34") + ") " + colour("0;37") + std::string(text);
   };
   item(5, 'L', "List the files");
-  item(6, 'U', "Upload a file");
+  item(6, 'N', "New files this week");
   item(7, 'Q', "Back to the main menu");
   s += at(9, 20) + colour("1;32") + "Files command: " + colour("0;37");
   return s;

@@ -44,6 +44,8 @@ class BoardSession {
   bool colourChart();
   bool cursorTest();
   bool filesMenu();
+  // The file transfers (transfer.h): D offers the board's file, U takes an upload.
+  bool transfer(bool upload);
 
   Connection& connection_;
   std::string filesMenuFile_;
