@@ -8,17 +8,21 @@
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), fastScreens(terminal), t_(terminal) {}
 
 void Features::runSetup() { runSetupOption(t_); }
 
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
+  fastScreens.loadFastScreens();
 }
 
 PipelineHooks Features::receiveSteps() {
   PipelineHooks steps;
-  // Still to come, a line each: steps.matchFastScreens, steps.zmodemDetect, steps.feedWordMatcher.
+  // Called after loadFiles: with no screen installed the matcher has nothing to find, so it is no
+  // step at all and the received text keeps its short paths.
+  if (fastScreens.loaded()) steps.matchFastScreens = [this](uint8_t c) { fastScreens.matchFastScreens(c); };
+  // Still to come, a line each: steps.zmodemDetect, steps.feedWordMatcher.
   return steps;
 }
 

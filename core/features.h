@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/pipeline.h"
+#include "fastscreens/fast_screens.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
 
@@ -34,6 +35,7 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
+  FastScreens fastScreens;
 
  private:
   Terminal& t_;
