@@ -1,11 +1,25 @@
 #include "core/features.h"
 
 #include "core/terminal.h"
+#include "menus/help_files.h"
+#include "menus/help_screen.h"
+#include "menus/pull_down_menu.h"
+#include "menus/session_console.h"
+#include "viewing/print_file.h"
+#include "viewing/screen_dump.h"
+#include "viewing/session_prompts.h"
+#include "viewing/viewing_screens.h"
 
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {
+  // A heap that cannot hold the ring leaves it unallocated: the viewer then shows black rows.
+  if (scrollback.allocate()) scrollback.clear();
+  PipelineHooks hooks = t_.pipeline.hooks();
+  hooks.storeScrollbackLine = [this] { scrollback.storeScrollbackLine(t_.screen); };
+  t_.pipeline.setHooks(std::move(hooks));
+}
 
 void Features::runSetup() {}
 
@@ -17,12 +31,83 @@ bool Features::hotkey(uint8_t code) {
   if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
-    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, PgUp and
-    // PgDn the transfer menus, Ins the ASCII upload, Alt-F10 capture, Alt-D the dialing
-    // directory, Alt-E the editor, Alt-F a script file, Alt-G the emulation toggles, Alt-L the
-    // screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS shell, Alt-S setup, Alt-V
-    // the file viewer.
-    default: return false;
+    case scan::kF10: runMenu(); return true;
+    case scan::kHome: {
+      SessionConsole console(t_);
+      showHelpScreen(console, helpPlacesOf(t_.machine));
+      return true;
+    }
+    case scan::kEnd: runScrollbackViewer(t_, scrollback); return true;
+    // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload, Alt-F10
+    // capture, Alt-D the dialing directory, Alt-E the editor, Alt-F a script file, Alt-G the
+    // emulation toggles, Alt-Q the mail reader, Alt-R the DOS shell, Alt-S setup.
+    default: break;
+  }
+  SessionPrompts prompts(t_);
+  if (code == scan::altLetter('V')) {
+    viewTextFile(t_, "");
+  } else if (code == scan::altLetter('L')) {
+    dumpScreen(prompts, t_.machine.files(), t_.screen);
+  } else if (code == scan::altLetter('P')) {
+    (void)printFile(prompts, t_.machine.files(), t_.machine.printer());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Features::runMenu() {
+  SessionConsole console(t_);
+  MenuFeatures menu;
+  menu.showHelp = [this, &console] { showHelpScreen(console, helpPlacesOf(t_.machine)); };
+  // Dial: the dialing directory (runDialingDirectory), once it is part of the terminal.
+  // Emulation: the emulation toggles (editEmulation), once they are.
+  menu.file = [this](FileEntry entry) {
+    switch (entry) {
+      case FileEntry::View: viewTextFile(t_, ""); break;
+      case FileEntry::ExitToDos:
+        // As Alt-X, but from inside the menu, which does not return: the exit path, then the end.
+        t_.exitProgram(0);
+        t_.machine.halt(0);
+      // Edit: the external editor (runEditor), as Alt-E.
+      // Download: the download command of Page Down (saveScreen, runDownload, capture for ASCII).
+      // Upload: the upload command of Page Up (saveScreen, runUpload, the ASCII upload).
+      // Script: runScriptFile with an empty name, as Alt-F.
+      // Jump to DOS: the DOS shell (shellToDos), as Alt-R.
+      default: break;
+    }
+  };
+  // The Setup box's entries (macros, online scripts, communications, video, FastScreens, the
+  // translate table) start the setup screens, once they are part of the terminal.
+  menu.setup = [](SetupEntry) {};
+  menu.flip = [this](MenuToggle toggle) { flip(toggle); };
+  menu.statusBarOn = [this] { return t_.state.statusBarOn; };
+  runPullDownMenu(console, menu);
+}
+
+void Features::flip(MenuToggle toggle) {
+  switch (toggle) {
+    // The two whose keys show a message flip here as their keys do, without it.
+    case MenuToggle::FastMenu: t_.settings.fastScreensOn = !t_.settings.fastScreensOn; return;
+    case MenuToggle::Music: (void)toggleTune(tune, t_.state.musicOn); return;
+    default: break;
+  }
+  // The others through their hot keys themselves. Capture does nothing until Alt-F10 does.
+  static constexpr struct {
+    MenuToggle toggle;
+    char altLetter;  // or 0, and the Alt-F key's number
+    int altF;
+  } kKeys[] = {
+      {MenuToggle::ChatMode, 'O', 0},     {MenuToggle::OnlineScripts, 'T', 0}, {MenuToggle::DecodeAscii, 0, 2},
+      {MenuToggle::WriteAscii, 0, 3},     {MenuToggle::AutoUpload, 0, 4},      {MenuToggle::NoBeep, 0, 5},
+      {MenuToggle::StatusBar, 0, 6},      {MenuToggle::Rainbow, 0, 7},         {MenuToggle::QuoteReverse, 0, 9},
+      {MenuToggle::Capture, 0, 10},
+  };
+  for (const auto& key : kKeys) {
+    if (key.toggle != toggle) continue;
+    t_.hotkeys.extendedKey(key.altLetter != 0 ? scan::altLetter(key.altLetter)
+                                              : static_cast<uint8_t>(scan::kAltF1 + key.altF - 1));
+    return;
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "menus/pull_down_model.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
+#include "viewing/scrollback_buffer.h"
 
 namespace korv {
 
@@ -30,8 +32,16 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
+  // The ring the End viewer shows. Until the pipeline's scrollback step stores into a ring of its
+  // own, this one is filled through the pipeline's scrollback hook.
+  ScrollbackBuffer scrollback;
 
  private:
+  void runMenu();
+  // The Toggles box: the switch of the hot key in the entry's text, flipped as that key flips it
+  // but without the key's status-line message.
+  void flip(MenuToggle toggle);
+
   Terminal& t_;
 };
 

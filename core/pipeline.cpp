@@ -30,7 +30,9 @@ void Pipeline::setHooks(PipelineHooks hooks) {
   hooks_ = std::move(hooks);
   const bool consumedHooks = hooks_.zmodemDetect || hooks_.feedWordMatcher;
   consumedHooksSet_ = consumedHooks;
-  glyphHooksSet_ = consumedHooks || hooks_.storeScrollbackLine;
+  // The scrollback line is not one of them: the short paths take only glyphs that stay on the row,
+  // never a line feed or a character at the last column, which are all it stores at.
+  glyphHooksSet_ = consumedHooks;
 }
 
 // What the short paths of processReceived leave, once the interpreter has had c: an ordinary

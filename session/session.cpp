@@ -98,6 +98,7 @@ WaitEnd Session::wait(const WaitRequest& request) {
     }
     if (request.menuClock) helpers.menuClock();
     if (request.key && keyboard.keyPressed()) return WaitEnd::key;
+    if (request.button && machine.mouse().present() && machine.mouse().state().buttons != 0) return WaitEnd::button;
     if (request.carrierChange && serial.carrierDetected() != carrierAtStart) return WaitEnd::carrier;
     if (request.ticks >= 0 && state.tickCount > request.ticks) return WaitEnd::deadline;
     if (request.untilMicros != 0 && machine.nowMicros() >= request.untilMicros) return WaitEnd::deadline;

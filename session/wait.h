@@ -27,7 +27,7 @@ enum class InputEnd : uint8_t {
 };
 
 // Why a wait ended.
-enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded };
+enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded, button };
 
 struct WaitRequest {
   // What ends it: any of these that is set.
@@ -41,6 +41,9 @@ struct WaitRequest {
   int ticks = -1;
   uint64_t untilMicros = 0;  // machine time; 0: none
   bool carrierChange = false;  // carrier differs from what it was at the start
+  // A mouse button is down; only with a mouse present (the driver's reset found one), so without
+  // one nothing ends the wait this way.
+  bool button = false;
 
   // What goes on meanwhile.
   ReceivedText received = ReceivedText::leftInRing;
@@ -55,6 +58,7 @@ struct WaitRequest {
   WaitRequest& forTicks(int count) { return set(ticks, count); }
   WaitRequest& until(uint64_t micros) { return set(untilMicros, micros); }
   WaitRequest& untilCarrierChange() { return set(carrierChange, true); }
+  WaitRequest& untilButton() { return set(button, true); }
   WaitRequest& showing(ReceivedText how) { return set(received, how); }
   WaitRequest& withStatusLine() { return set(statusLine, true); }
   WaitRequest& withMenuClock() { return set(menuClock, true); }

@@ -64,6 +64,16 @@ TEST_F(WaitTest, WhatEndsAWaitAndWhatHappensMeanwhile) {
          l.at(kSecond, [&l] { l.lines.dcd = false; });
        },
        WaitRequest().untilKey().untilCarrierChange(), WaitEnd::carrier, 1000, "", 0},
+      {"a mouse button, with a mouse present",
+       [](SimMachine& m, ScriptedLine&) {
+         m.setMouseAvailable(true);
+         (void)m.mouse().reset();
+         m.at(kSecond, [&m] { m.moveMouse(8, 8, 1); });
+       },
+       WaitRequest().untilKey().untilButton(), WaitEnd::button, 1000, "", 0},
+      {"a button without a mouse ends nothing",
+       [](SimMachine& m, ScriptedLine&) { m.at(kSecond, [&m] { m.moveMouse(8, 8, 1); }); },
+       WaitRequest().untilButton().until(2 * kSecond), WaitEnd::deadline, 2000, "", 0},
   };
   for (const WaitCase& c : cases) {
     TempDir caseDir;

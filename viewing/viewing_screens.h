@@ -1,0 +1,32 @@
+#pragma once
+// The viewing tools as the terminal runs them: the loops that wait for the user's keys around the
+// pure pieces of this folder (the picker box, the scrollback view, the file viewer's pages). Each
+// runs to its end inside the main loop; received text waits in the receive ring meanwhile.
+
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace korv {
+
+class ScrollbackBuffer;
+class Session;
+
+// The text window of the terminal: rows 2 to 25 under the status line, rows 1 to 25 without it.
+TextWindow terminalWindow(const Session& session);
+
+// The file picker box on `mask` (empty: "*.*"): the chosen name with the mask's directory in
+// front, or empty when nothing was chosen. The screen, the colours and the terminal window are as
+// before afterwards.
+std::string pickFile(Session& session, std::string_view mask);
+
+// The scrollback viewer (End) on the ring, with the screen dump (Alt-L) and the whole-ring dump
+// (Alt-C) inside it, until the user leaves it.
+void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring);
+
+// The ASCII/ANSI file viewer (Alt-V, the File box's View with an empty name; scripts with one):
+// asks for a name when `name` is empty, takes it through the picker, and pages the file.
+void viewTextFile(Session& session, std::string_view name);
+
+}  // namespace korv
