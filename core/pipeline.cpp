@@ -30,8 +30,9 @@ void Pipeline::setHooks(PipelineHooks hooks) {
   hooks_ = std::move(hooks);
   const bool consumedHooks = hooks_.zmodemDetect || hooks_.feedWordMatcher;
   consumedHooksSet_ = consumedHooks;
-  // The scrollback line is not one of them: the short paths take only glyphs that stay on the row,
-  // never a line feed or a character at the last column, which are all it stores at.
+  // The scrollback line is not one of them: the inline short paths take only glyphs that stay on
+  // the row, never a line feed or a character at the last column, which are all it stores at, and
+  // processFed's short path stores it itself.
   glyphHooksSet_ = consumedHooks;
 }
 
@@ -46,6 +47,10 @@ void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
     ChatkillState& chatkill = t.state.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
+    // The scrollback line is stored here too: the short path skips only the steps that are idle.
+    if (hooks_.storeScrollbackLine &&
+        (lineFeed || (t.screen.whereX() == kScreenColumns && c != kReturn && c != kEsc)))
+      hooks_.storeScrollbackLine();
     if (lineFeed) t.helpers.mouseHide();
     t.screen.write(c);
     if (lineFeed) t.helpers.mouseShow();
