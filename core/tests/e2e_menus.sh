@@ -1,9 +1,8 @@
 #!/bin/sh
 # End-to-end: korvalin in a real terminal (tmux), started in a directory that holds nothing but its
 # configuration, dials the demo board and logs in; End shows the lines after the board's welcome in
-# the scrollback; F10, Right
-# to Toggles and an entry flip a switch that the status line then shows; Home shows the help (found
-# beside the binary) and a keyword's text; Alt-V shows a file.
+# the scrollback; F10, Right to Toggles and an entry flip a switch that the status line then shows;
+# Home shows the help (found beside the binary) and a keyword's text; Alt-V shows a file.
 #
 #   e2e_menus.sh KORVALIN DEMOBOARD
 set -eu
