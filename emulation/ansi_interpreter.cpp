@@ -96,6 +96,12 @@ inline bool AnsiInterpreter::onParameters(uint8_t c) {
       parameters_.setCurrent(0);  // an empty parameter is 0
       parameters_.next();
       return true;
+    case '?':
+      // Right after ESC "[" it opens the private modes; anywhere later the sequence is another
+      // terminal's, dropped below.
+      if (parameters_.count() != 0) break;
+      state_ = State::privateParameters;
+      return true;
     case '"':
     case '\'':
       quote_ = c;
@@ -147,6 +153,37 @@ inline bool AnsiInterpreter::onIgnoring(uint8_t c) {
   return false;
 }
 
+// The private modes' parameters are read as the others are (digits, ";", an empty one is 0) but
+// only "h" and "l" act on them; any other final, a quote, an intermediate or a second marker drops
+// the sequence as another terminal's. Control characters are shown and the sequence goes on.
+bool AnsiInterpreter::onPrivate(uint8_t c) {
+  if (isDigit(c)) {
+    if (state_ == State::privateNumber) {
+      parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+    } else {
+      parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+      state_ = State::privateNumber;
+    }
+    return true;
+  }
+  if (c == ';') {
+    if (state_ == State::privateParameters) parameters_.setCurrent(0);
+    parameters_.next();
+    state_ = State::privateParameters;
+    return true;
+  }
+  switch (sequenceByte(c)) {
+    case SequenceByte::parameterOrIntermediate: state_ = State::ignoring; return true;
+    case SequenceByte::final:
+      if (state_ == State::privateNumber) parameters_.next();
+      setPrivateMode(c);
+      state_ = State::text;
+      return true;
+    case SequenceByte::other: break;
+  }
+  return false;
+}
+
 bool AnsiInterpreter::feedSequence(uint8_t c) {
   // Music takes every character, and the character still goes through the state machine (an ESC
   // inside a music string starts a new sequence as well).
@@ -166,6 +203,8 @@ bool AnsiInterpreter::feedSequence(uint8_t c) {
       case State::number: consumed = onNumber(c); break;
       case State::quoted: consumed = onQuoted(c); break;
       case State::ignoring: consumed = onIgnoring(c); break;
+      case State::privateParameters:
+      case State::privateNumber: consumed = onPrivate(c); break;
       default: consumed = false; break;
     }
   }
@@ -192,6 +231,15 @@ void AnsiInterpreter::carryOut(uint8_t finalChar) {
     case 'u': restoreCursor(); break;
     case 'M': startMusic(); break;
     default: break;
+  }
+}
+
+// Each parameter names a mode, as in a terminal's set-mode list; the only one known here is iCE
+// colours, and the others in the list are passed over.
+void AnsiInterpreter::setPrivateMode(uint8_t finalChar) {
+  if (finalChar != 'h' && finalChar != 'l') return;
+  for (int i = 0, n = parameters_.kept(); i < n; ++i) {
+    if (parameters_.at(i) == kIceColoursMode) screen_.setIceColours(finalChar == 'h');
   }
 }
 

@@ -10,7 +10,9 @@
 // Sequences the table of finals does not carry out are still taken whole, up to their final byte
 // (40h-7Eh), and dropped: boards send terminal modes (ESC "[?7h", ESC "[?25l", ESC "[=7h"),
 // queries (ESC "[>c") and sequences of other terminals, and none of their bytes must reach the
-// screen or be read as the parameters of a later sequence.
+// screen or be read as the parameters of a later sequence. Of the private modes one is carried
+// out: ESC "[?33h" and ESC "[?33l" switch iCE colours (bit 7 a bright background, not blinking)
+// on and off, for art drawn with sixteen backgrounds.
 //
 // The state survives between characters and while the caller stops feeding (ANSI switched off):
 // feeding again continues the sequence. Only construction resets it; each program builds one.
@@ -36,7 +38,12 @@ class AnsiInterpreter {
     number,      // inside a number
     quoted,      // inside a quoted string
     ignoring,    // a sequence that is not carried out (private marker, intermediate): up to its final
+    privateParameters,  // after ESC "[?", between parameters: the private modes
+    privateNumber,      // inside a number of a private mode
   };
+
+  // The private mode ESC "[?33h" / "l" sets: iCE colours.
+  static constexpr int kIceColoursMode = 33;
 
   static constexpr uint8_t kEsc = 27;
   static constexpr uint8_t kFormFeed = 12;
@@ -174,7 +181,9 @@ class AnsiInterpreter {
   bool onNumber(uint8_t c);
   bool onQuoted(uint8_t c);
   bool onIgnoring(uint8_t c);
+  bool onPrivate(uint8_t c);
   void carryOut(uint8_t finalChar);
+  void setPrivateMode(uint8_t finalChar);  // h, l after ESC "[?
 
   // One handler per final character.
   void cursorPosition();         // H, f

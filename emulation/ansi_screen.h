@@ -48,6 +48,11 @@ class AnsiScreen {
   virtual void putCharacter(int column, int row, uint8_t c) = 0;
   // Writes `c` as a glyph at the cursor (no control-character meaning), moving on as text does.
   virtual void showGlyph(uint8_t c) = 0;
+
+  // The display mode of attribute bit 7 (ESC "[?33h" on, "l" off): a bright background (iCE
+  // colours) instead of blinking. Nothing in the cells changes. A screen without the mode (a
+  // recording fake) takes the call and does nothing.
+  virtual void setIceColours(bool /*on*/) {}
 };
 
 }  // namespace korv

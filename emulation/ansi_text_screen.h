@@ -33,6 +33,7 @@ class AnsiTextScreen final : public AnsiScreen {
     screen_.touch();
   }
   void showGlyph(uint8_t c) override { screen_.writeGlyph(c); }
+  void setIceColours(bool on) override { screen_.setIceColours(on); }
 
  private:
   bool inWindow(int column, int row) const {

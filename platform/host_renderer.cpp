@@ -78,16 +78,18 @@ void HostRenderer::moveTo(int column, int row, std::string& out) {
 
 void HostRenderer::setAttribute(uint8_t attr, std::string& out) {
   if (termAttr_ == attr) return;
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  bool blink = attr & kBlinkBit;
+  // With iCE colours the background takes bit 7 as its bright bit, and nothing blinks.
+  const int backgroundBits = ice_ ? 0x0F : 0x07;
+  int fg = attr & 0x0F, bg = (attr >> 4) & backgroundBits;
+  bool blink = !ice_ && (attr & kBlinkBit);
   std::string params;
   auto add = [&params](int code) {
     if (!params.empty()) params.push_back(';');
     appendNumber(params, code);
   };
   bool known = termAttr_ >= 0;
-  int oldFg = known ? termAttr_ & 0x0F : -1, oldBg = known ? (termAttr_ >> 4) & 0x07 : -1;
-  bool oldBlink = known && (termAttr_ & kBlinkBit);
+  int oldFg = known ? termAttr_ & 0x0F : -1, oldBg = known ? (termAttr_ >> 4) & backgroundBits : -1;
+  bool oldBlink = known && !ice_ && (termAttr_ & kBlinkBit);
   if (!known) add(0);  // from the terminal's defaults, whatever they are
   if (brightAsBold_) {
     bool bright = fg & 8, oldBright = oldFg >= 0 && (oldFg & 8);
@@ -97,7 +99,7 @@ void HostRenderer::setAttribute(uint8_t attr, std::string& out) {
   } else if (fg != oldFg) {
     add((fg & 8 ? 90 : 30) + kAnsiColour[fg & 7]);
   }
-  if (bg != oldBg) add(40 + kAnsiColour[bg]);
+  if (bg != oldBg) add((bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
   if (blink && !oldBlink) add(5);
   if (!blink && oldBlink) add(25);
   out += "\x1b[";
@@ -115,6 +117,13 @@ void HostRenderer::writeCell(const VideoMemory& video, int index, std::string& o
 
 void HostRenderer::render(const Frame& frame, std::string& out) {
   const VideoMemory& video = *frame.video;
+  // The same attribute byte means other colours in the other mode: the terminal's current colours
+  // are forgotten, and the cells with bit 7 are drawn again below.
+  const bool modeChanged = frame.iceColours != ice_;
+  if (modeChanged) {
+    ice_ = frame.iceColours;
+    termAttr_ = -1;
+  }
   if (tooSmall()) {
     if (messageShown_) return;
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -136,10 +145,11 @@ void HostRenderer::render(const Frame& frame, std::string& out) {
   }
   for (int row = 1; row <= kScreenRows; ++row) {
     size_t rowStart = static_cast<size_t>((row - 1) * kScreenColumns * 2);
-    if (valid_ && std::memcmp(&video[rowStart], &last_[rowStart], kScreenColumns * 2) == 0) continue;
+    if (valid_ && !modeChanged && std::memcmp(&video[rowStart], &last_[rowStart], kScreenColumns * 2) == 0) continue;
     for (int column = 1; column <= kScreenColumns; ++column) {
       int index = (row - 1) * kScreenColumns + (column - 1);
-      if (valid_ && video[index * 2] == last_[index * 2] && video[index * 2 + 1] == last_[index * 2 + 1]) {
+      if (valid_ && video[index * 2] == last_[index * 2] && video[index * 2 + 1] == last_[index * 2 + 1] &&
+          !(modeChanged && (video[index * 2 + 1] & kBlinkBit))) {
         continue;
       }
       // A short run of unchanged cells in the same colours is cheaper to write again than to

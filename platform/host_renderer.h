@@ -5,8 +5,12 @@
 // screen of a program must stay in the terminal after it ends (as it did under DOS), which rules
 // out the alternate screen that curses switches to, and we want to control every byte that goes
 // out (a one-cell change costs a cursor move, perhaps a colour and the glyph). The sequences used
-// (CUP, ED, SGR 0/1/5/22/25/30-37/40-47/90-97, DECTCEM, DECAWM) are understood by xterm and its
-// kin, tmux and the Linux console.
+// (CUP, ED, SGR 0/1/5/22/25/30-37/40-47/90-97/100-107, DECTCEM, DECAWM) are understood by xterm
+// and its kin, tmux and the Linux console (which shows 100-107 as the normal backgrounds).
+//
+// Attribute bit 7 is blinking (SGR 5), or with iCE colours the background's bright bit (SGR
+// 100-107: the sixteen backgrounds, nothing blinks). Switching the mode redraws the cells that
+// have the bit; the others look the same either way.
 //
 // The renderer keeps the frame it last sent and writes only the cells that differ; colours are
 // the 16 of the PC's palette mapped to the terminal's own 16, so the user's colour scheme applies.
@@ -23,6 +27,7 @@ struct Frame {
   const VideoMemory* video = nullptr;
   int cursorColumn = 1, cursorRow = 1;  // screen coordinates from 1
   bool cursorVisible = true;
+  bool iceColours = false;  // bit 7 of an attribute is a bright background, not blinking
 };
 
 class HostRenderer {
@@ -54,6 +59,7 @@ class HostRenderer {
   void writeCell(const VideoMemory& video, int index, std::string& out);
 
   bool brightAsBold_;
+  bool ice_ = false;  // the mode the terminal's cells were drawn in
   int columns_ = kScreenColumns, rows_ = kScreenRows;
   bool valid_ = false;        // last_ is what the terminal shows
   bool messageShown_ = false; // the "too small" notice is up

@@ -100,7 +100,9 @@ void HostTerminal::present(const Screen& screen, bool mouseReporting) {
     out_ += kMouseOn;
     mouseOn_ = true;
   }
-  renderer_.render(Frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible()}, out_);
+  renderer_.render(
+      Frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible(), screen.iceColours()},
+      out_);
   if (out_.empty()) return;
   writeAll(out_);
   int row = HostRenderer::lastUsedRow(screen.video());

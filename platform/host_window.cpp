@@ -84,7 +84,6 @@ bool HostWindow::create(const MachineConfig& config, const std::string& title, s
   std::optional<Cp437Font> font = buildCp437Font(config.get("window.font"), consoleFontDirectories(), error);
   if (!font) return false;
   font_ = std::move(*font);
-  iceColours_ = config.flag("window.ice", false);
 
   // The machine's own handlers see SIGINT and SIGTERM (host_signals.h); SDL must not take them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -209,19 +208,20 @@ void HostWindow::handle(const SDL_Event& event, Keyboard& keyboard, Mouse& mouse
 
 void HostWindow::present(const Screen& screen, uint64_t nowMicros) {
   if (finished_) return;
-  Frame frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible()};
+  Frame frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible(),
+              screen.iceColours()};
   BlinkPhase phase = blinkPhaseAt(nowMicros);
   // A phase that shows nothing different is not worth a frame.
   if (!frame.cursorVisible) phase.cursor = true;
   bool blinking = false;
-  for (int i = 1; !iceColours_ && !blinking && i < kVideoBytes; i += 2) blinking = screen.video()[static_cast<size_t>(i)] & kBlinkBit;
+  for (int i = 1; !frame.iceColours && !blinking && i < kVideoBytes; i += 2) blinking = screen.video()[static_cast<size_t>(i)] & kBlinkBit;
   if (!blinking) phase.text = true;
   if (shown_ && phase == shownPhase_ && frame.cursorColumn == shownFrame_.cursorColumn &&
       frame.cursorRow == shownFrame_.cursorRow && frame.cursorVisible == shownFrame_.cursorVisible &&
-      screen.video() == shownVideo_) {
+      frame.iceColours == shownFrame_.iceColours && screen.video() == shownVideo_) {
     return;
   }
-  drawFrame(frame, font_, iceColours_, phase, pixels_.data());
+  drawFrame(frame, font_, phase, pixels_.data());
   SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kFrameWidth * static_cast<int>(sizeof(uint32_t)));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

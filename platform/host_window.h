@@ -6,8 +6,9 @@
 // Chosen by the machine configuration: "screen = window" (or KORV_SCREEN=window); the terminal is
 // the default. Further keys: "window.scale" (a whole multiple of 640x400; by default the largest
 // that fits the display, at most 2), "window.font" (a PSF console font file to draw with; by
-// default the installed console fonts, see psf_font.h), "window.ice" (on: bit 7 of the attribute
-// gives bright backgrounds instead of blinking).
+// default the installed console fonts, see psf_font.h). Bit 7 of the attribute blinks, or gives
+// bright backgrounds where the screen is in iCE colours (Screen::iceColours; the machine
+// configuration's "ice" says how it starts).
 //
 // The window shows the 80x25 cells at 640x400 times a whole number: resizing it picks the largest
 // multiple that fits, the rest is a black border, so every cell keeps the glyph's exact pixels.
@@ -89,7 +90,6 @@ class HostWindow {
   int displayFd_ = -1;
   int outFd_ = 1;
   Cp437Font font_;
-  bool iceColours_ = false;
   std::vector<uint32_t> pixels_;
   // What the window shows, to skip frames that would not change it.
   bool shown_ = false;

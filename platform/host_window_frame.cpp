@@ -21,8 +21,9 @@ BlinkPhase blinkPhaseAt(uint64_t micros) {
   return BlinkPhase{(micros / kTextBlinkMicros) % 2 == 0, (micros / kCursorBlinkMicros) % 2 == 0};
 }
 
-void drawFrame(const Frame& frame, const Cp437Font& font, bool iceColours, BlinkPhase phase, uint32_t* pixels) {
+void drawFrame(const Frame& frame, const Cp437Font& font, BlinkPhase phase, uint32_t* pixels) {
   const VideoMemory& video = *frame.video;
+  const bool iceColours = frame.iceColours;
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       int cell = (row * kScreenColumns + column) * 2;

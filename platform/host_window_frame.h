@@ -3,8 +3,9 @@
 // blinking and the cursor as the VGA shows them. No I/O: the window uploads the pixels.
 //
 // Blinking: with the attribute's bit 7 the cell's glyph is shown and hidden in turns (the
-// background then has only bits 4-6, eight colours). With iCE colours bit 7 is the background's
-// bright bit instead, sixteen backgrounds and nothing blinks. The cursor is the VGA's underline in
+// background then has only bits 4-6, eight colours). With iCE colours (the frame's, from the
+// screen's mode) bit 7 is the background's bright bit instead, sixteen backgrounds and nothing
+// blinks. The cursor is the VGA's underline in
 // the two rows above the cell's last, in the cell's foreground colour, blinking twice as fast.
 
 #include <array>
@@ -31,6 +32,6 @@ struct BlinkPhase {
 BlinkPhase blinkPhaseAt(uint64_t micros);
 
 // Draws the frame into `pixels`, kFrameWidth * kFrameHeight of 0xAARRGGBB (alpha FFh), row by row.
-void drawFrame(const Frame& frame, const Cp437Font& font, bool iceColours, BlinkPhase phase, uint32_t* pixels);
+void drawFrame(const Frame& frame, const Cp437Font& font, BlinkPhase phase, uint32_t* pixels);
 
 }  // namespace korv

@@ -12,6 +12,7 @@ Machine::Machine(MachineConfig config, std::string currentDirectory)
       timer_(*this),
       files_(config_, std::move(currentDirectory)) {
   speaker_.clock = [this] { return nowMicros(); };
+  screen_.setIceColours(iceColoursWanted(config_));
 }
 
 Machine::~Machine() = default;

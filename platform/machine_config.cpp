@@ -114,6 +114,8 @@ long MachineConfig::number(std::string_view key, long fallback) const {
   return (end && *end == 0 && !it->second.empty()) ? value : fallback;
 }
 
+bool iceColoursWanted(const MachineConfig& config) { return config.flag("ice", config.flag("window.ice", false)); }
+
 void MachineConfig::set(std::string_view key, std::string_view value) { entries_[lower(key)] = std::string(value); }
 
 }  // namespace korv

@@ -46,4 +46,10 @@ class MachineConfig {
   std::map<std::string, std::string> entries_;  // keys lower-cased
 };
 
+// Whether the screen starts in iCE colours (key "ice", KORV_ICE; off by default): attribute bit 7
+// as a bright background instead of blinking, for the terminal and the window alike. The window's
+// older key "window.ice" still counts where "ice" is not given. Boards switch the mode while the
+// program runs (ESC "[?33h" and "l"), so this is only where the screen starts.
+bool iceColoursWanted(const MachineConfig& config);
+
 }  // namespace korv

@@ -15,9 +15,9 @@
 //                                                are dropped, since the machine carries the line
 //   COMSPEC, COMMAND.COM                     ->  the user's $SHELL (or /bin/sh); "/C command" runs
 //                                                the command with /bin/sh -c, and "/C NAME.BAT"
-//                                                runs the batch file as a shell script, except the
-//                                                batch file of the DOS shell (one that starts
-//                                                COMSPEC), which becomes an interactive $SHELL
+//                                                runs the batch file through the command
+//                                                interpreter of batch_file.h (the DOS shell's
+//                                                korvtemp.bat starts the user's interactive shell)
 // The machine configuration's "program.NAME = host command" replaces or adds an entry (the DOS
 // command line appended as words); an empty value takes the name out of the map.
 #include "platform/programs.h"
@@ -27,8 +27,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 
+#include "platform/batch_file.h"
+#include "platform/dos_files.h"
 #include "platform/machine_config.h"
 #include "platform/text_case.h"
 
@@ -300,19 +301,15 @@ std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::str
     if (!command.empty()) {
       std::string batch = command.front();
       if (!hasExtension(baseName(batch))) batch += ".BAT";
-      std::ifstream in(hostPath(batch), std::ios::binary);
-      if (upper(batch).size() > 4 && upper(batch).substr(upper(batch).size() - 4) == ".BAT" && in) {
-        std::string comspec = upper(environment_ ? environment_("COMSPEC") : std::string());
-        std::string line;
-        while (std::getline(in, line)) {
-          std::string word = upper(trim(line));
-          if (word == comspec || baseName(word) == "COMMAND.COM" || baseName(word) == "COMMAND") {
-            return HostCommand{{shell}, {}};
-          }
+      std::string upperBatch = upper(batch);
+      if (upperBatch.size() > 4 && upperBatch.substr(upperBatch.size() - 4) == ".BAT") {
+        if (std::optional<std::string> text = readFileBytes(hostPath(batch))) {
+          BatchContext context{environment_ ? environment_("COMSPEC") : std::string(), shell,
+                               [this](std::string_view name) { return hostPath(name); }};
+          std::vector<std::string> argv{"/bin/sh", "-c", batchToShell(*text, context), batch};
+          argv.insert(argv.end(), command.begin() + 1, command.end());
+          return HostCommand{argv, {}};
         }
-        std::vector<std::string> argv{"/bin/sh", hostPath(batch)};
-        argv.insert(argv.end(), command.begin() + 1, command.end());
-        return HostCommand{argv, {}};
       }
     }
     return HostCommand{{"/bin/sh", "-c", std::string(rest)}, {}};

@@ -67,6 +67,16 @@ class Screen {
   // Background 0-7: only the low three bits are taken; foreground and blink are kept.
   void textBackground(int color);
 
+  // iCE colours: attribute bit 7 is drawn as the background's bright bit (sixteen backgrounds,
+  // nothing blinks) instead of as blinking. A display mode, not a cell's content: video memory
+  // stays as it is, and every front end draws the same bytes the other way.
+  bool iceColours() const { return iceColours_; }
+  void setIceColours(bool on) {
+    if (on == iceColours_) return;
+    iceColours_ = on;
+    ++generation_;
+  }
+
   // Writing through the text layer.
   void write(uint8_t c);
   void write(std::string_view text) {
@@ -145,6 +155,7 @@ class Screen {
   // glyph does not work it out again.
   int cursorCell_ = 0;
   bool cursorVisible_ = true;
+  bool iceColours_ = false;
   uint8_t attr_ = 0x07;
   uint64_t generation_ = 0;
 };

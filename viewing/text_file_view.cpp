@@ -8,6 +8,7 @@ TextFileView::TextFileView(const Screen& terminal, int viewerColor)
   const TextWindow& window = terminal.window();
   screen_.setWindow(window.left, window.top, window.right, window.bottom);
   screen_.setTextAttr(terminal.textAttr());
+  screen_.setIceColours(terminal.iceColours());
   screen_.clearWindow();
   screen_.textColor(viewerColor_);
 }
@@ -42,6 +43,7 @@ void TextFileView::finish(bool atEndOfFile) {
 
 void TextFileView::showOn(Screen& target) const {
   target.video() = screen_.video();
+  target.setIceColours(screen_.iceColours());
   target.touch();
   // The view's window is the terminal's; the cursor is shown where the view's is, and the caller
   // puts the terminal's back at the end.

@@ -32,7 +32,8 @@ class TextFileView {
 
   enum class Fed : uint8_t { next, pause, end };
 
-  // Starts from the terminal's screen as it is (`terminal`: its memory, window and attribute),
+  // Starts from the terminal's screen as it is (`terminal`: its memory, window, attribute and
+  // display mode; file_ice_colours.h switches iCE colours for art that asks for them),
   // clears the window and takes the viewer colour (a foreground colour, 0 to 15).
   TextFileView(const Screen& terminal, int viewerColor);
   TextFileView(const TextFileView&) = delete;
@@ -48,7 +49,8 @@ class TextFileView {
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  // Copies the view into the screen the user sees, with its cursor.
+  // Copies the view into the screen the user sees, with its cursor and display mode (the mode the
+  // user's screen had comes back through FileIceColours when the view ends).
   void showOn(Screen& target) const;
 
   bool paging() const { return paging_; }

@@ -1,6 +1,7 @@
 #include "viewing/viewing_screens.h"
 
 #include "session/session.h"
+#include "viewing/file_ice_colours.h"
 #include "viewing/file_picker.h"
 #include "viewing/screen_dump.h"
 #include "viewing/scrollback_buffer.h"
@@ -123,6 +124,7 @@ void viewTextFile(Session& session, std::string_view name) {
   session.helpers.saveScreen();
   {
     TextFileView view(screen, session.settings.color(ColorItem::viewerColor));
+    const FileIceColours iceColours(view, screen, session.machine.files().resolve(chosen));
     bool atEnd = true;
     uint8_t c = 0;
     while (file.next(c)) {

@@ -214,6 +214,56 @@ TEST_P(ReplyTest, CursorPositionReport) {
 INSTANTIATE_TEST_SUITE_P(Ansi, ReplyTest, ::testing::ValuesIn(kReplies),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ESC "[?33h" and "l" switch the screen's iCE colours; every other private mode stays dropped, and
+// a private sequence is never read as the ordinary one with the same final.
+struct IceCase {
+  const char* name;
+  std::string input;
+  bool iceBefore, iceAfter;
+  std::string shown = "";
+  uint8_t attribute = 0x07;
+};
+
+const IceCase kIceCases[] = {
+    {"on", esc("[?33h"), false, true},
+    {"off", esc("[?33l"), true, false},
+    {"on_then_off", esc("[?33h") + esc("[?33l"), false, false},
+    {"text_after_is_shown", esc("[?33h") + "art", false, true, "art"},
+    {"in_a_list_of_modes", esc("[?7;33h"), false, true},
+    {"off_in_a_list", esc("[?33;25l"), true, false},
+    {"leading_zero", esc("[?033h"), false, true},
+    {"control_inside_is_shown_and_the_sequence_goes_on", esc("[?3\r3h"), false, true, "\r"},
+    {"esc_inside_restarts", esc("[?33") + esc("[1m"), false, false, "", 0x0F},
+    {"other_private_modes_leave_it", esc("[?7h") + esc("[?25l") + esc("[?3h"), true, true},
+    {"without_the_marker_nothing", esc("[33h") + esc("[33l"), true, true},
+    {"marker_after_a_parameter_dropped", esc("[1?33h") + esc("[;?33h"), false, false},
+    {"other_marker_dropped", esc("[=33h") + esc("[?=33h") + esc("[>33h"), false, false},
+    {"intermediate_dropped", esc("[?33 h") + esc("[?33\"h"), false, false},
+    {"private_colours_are_not_sgr", esc("[?1;31m") + esc("[?33m"), false, false},
+    {"private_cursor_move_not_carried_out", esc("[?5;5H") + esc("[?2J"), false, false},
+};
+
+void PrintTo(const IceCase& c, std::ostream* os) { *os << c.name; }
+
+class IceColoursTest : public ::testing::TestWithParam<IceCase> {};
+
+TEST_P(IceColoursTest, PrivateModeSwitchesTheScreen) {
+  const IceCase& c = GetParam();
+  AnsiTerminal t;
+  t.screen.write("#");
+  t.screen.setIceColours(c.iceBefore);
+  t.feed(c.input);
+  EXPECT_EQ(t.screen.iceColours(), c.iceAfter);
+  EXPECT_EQ(t.shown, c.shown);
+  EXPECT_EQ(t.screen.textAttr(), c.attribute);
+  EXPECT_EQ(t.screen.charAt(1, 1), '#') << "nothing cleared";
+  EXPECT_EQ(t.ansi.state(), AnsiInterpreter::State::text);
+  EXPECT_TRUE(t.replies().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ansi, IceColoursTest, ::testing::ValuesIn(kIceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AnsiConsumed, ReportsTheLatestCharacter) {
   AnsiTerminal t;
   EXPECT_TRUE(t.ansi.ansiFeed(27));

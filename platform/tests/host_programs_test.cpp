@@ -17,6 +17,8 @@
 namespace korv {
 namespace {
 
+constexpr const char* kAnyScript = "<script>";
+
 struct MapCase {
   const char* name;
   const char* commandLine;
@@ -67,8 +69,9 @@ TEST(HostPrograms, MapTranslatesTheDosCommandLines) {
       {"DSZ.COM", "port 1 help", {"false"}},
       {"C:\\COMMAND.COM", "", {"/bin/zsh"}},
       {"COMMAND.COM", "/C echo hi", {"/bin/sh", "-c", "echo hi"}},
-      {"C:\\COMMAND.COM", "/C KORVTEMP.BAT", {"/bin/zsh"}},  // the DOS shell's batch file
-      {"C:\\COMMAND.COM", "/c APROTO.BAT 1 RC:\\DL\\ x", {"/bin/sh", d + "aproto.bat", "1", "RC:\\DL\\", "x"}},
+      // Batch files go through the command interpreter (batch_file.h); its script is argv[2].
+      {"C:\\COMMAND.COM", "/C KORVTEMP.BAT", {"/bin/sh", "-c", kAnyScript, "KORVTEMP.BAT"}},
+      {"C:\\COMMAND.COM", "/c APROTO.BAT 1 RC:\\DL\\ x", {"/bin/sh", "-c", kAnyScript, "APROTO.BAT", "1", "RC:\\DL\\", "x"}},
       {"HSLINK.EXE", "-p1 FILE", {"hs", "--line", "-p1", "FILE"}},
       {"TASY.EXE", "1 R", {}},  // taken out of the map by an empty entry
       {"NOSUCH.EXE", "", {}},
@@ -80,6 +83,7 @@ TEST(HostPrograms, MapTranslatesTheDosCommandLines) {
       continue;
     }
     ASSERT_TRUE(got.has_value()) << c.name << " " << c.commandLine;
+    if (c.argv.size() > 2 && c.argv[2] == kAnyScript && got->argv.size() > 2) got->argv[2] = kAnyScript;
     std::string rz = got->argv.front();
     if (c.argv.front() == "rz" || c.argv.front() == "sz") got->argv.front() = rz.substr(rz.size() - 2);
     EXPECT_EQ(got->argv, c.argv) << c.name << " " << c.commandLine;

@@ -19,7 +19,8 @@ struct Screenful {
     video[i] = c;
     video[i + 1] = attr;
   }
-  Frame frame(bool cursor = false, int column = 1, int row = 1) const { return Frame{&video, column, row, cursor}; }
+  bool ice = false;  // the screen's mode: bit 7 a bright background
+  Frame frame(bool cursor = false, int column = 1, int row = 1) const { return Frame{&video, column, row, cursor, ice}; }
 };
 
 std::string renderOnce(HostRenderer& r, const Frame& f) {
@@ -77,6 +78,46 @@ TEST(HostRenderer, ColoursAndBlinkAsSgr) {
   EXPECT_EQ(renderOnce(console, s.frame()), "\x1b[H\x1b[1mx");
   s.put(1, 1, 'x', 0x02);
   EXPECT_EQ(renderOnce(console, s.frame()), "\x1b[H\x1b[22;32mx");
+}
+
+TEST(HostRenderer, IceColoursMakeBit7ABrightBackground) {
+  struct Case {
+    uint8_t attr;
+    bool ice;
+    const char* sgr;  // from light grey on black
+  } cases[] = {
+      {0xCF, false, "\x1b[97;41;5m"},  // white on red, blinking
+      {0xCF, true, "\x1b[97;101m"},    // white on light red, nothing blinks
+      {0x87, true, "\x1b[100m"},       // dark grey behind: background 8
+      {0xF0, true, "\x1b[30;107m"},    // black on bright white
+      {0x47, true, "\x1b[41m"},        // without bit 7 the mode changes nothing
+  };
+  for (const Case& c : cases) {
+    HostRenderer r;
+    Screenful s;
+    s.ice = c.ice;
+    renderOnce(r, s.frame());
+    s.put(1, 1, 'x', c.attr);
+    EXPECT_EQ(renderOnce(r, s.frame()), std::string("\x1b[H") + c.sgr + "x") << int(c.attr) << c.ice;
+    s.put(1, 1, 'x', 0x07);
+    const std::string back = renderOnce(r, s.frame());
+    if (c.ice) {
+      EXPECT_EQ(back.find("25"), std::string::npos) << "blink was never on, nothing to switch off";
+    }
+  }
+
+  // Switching the mode on a screen that stays the same draws again just the cells with bit 7, in
+  // colours given from scratch (the same attribute byte now means others).
+  HostRenderer r;
+  Screenful s;
+  s.put(1, 1, 'x', 0xCF);
+  s.put(40, 10, 'y', 0x1E);
+  renderOnce(r, s.frame());
+  s.ice = true;
+  EXPECT_EQ(renderOnce(r, s.frame()), "\x1b[H\x1b[0;97;101mx");
+  EXPECT_EQ(renderOnce(r, s.frame()), "");
+  s.ice = false;
+  EXPECT_EQ(renderOnce(r, s.frame()), "\x1b[H\x1b[0;97;41;5mx");
 }
 
 TEST(HostRenderer, GlyphsCursorAndSize) {

@@ -24,10 +24,12 @@ struct Drawn {
   }
 };
 
-Drawn draw(const Screen& screen, bool ice, BlinkPhase phase) {
+// The frame as the window takes it from the screen, its mode (blinking or iCE colours) included.
+Drawn draw(const Screen& screen, BlinkPhase phase) {
   Drawn drawn;
-  Frame frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible()};
-  drawFrame(frame, testFont(), ice, phase, drawn.pixels.data());
+  Frame frame{&screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.cursorVisible(),
+              screen.iceColours()};
+  drawFrame(frame, testFont(), phase, drawn.pixels.data());
   return drawn;
 }
 
@@ -64,7 +66,7 @@ TEST(WindowFrame, GlyphsInTheirCellsInTheSixteenColours) {
   screen.setCursorVisible(false);
   put(screen, 7, 3, 'A', 0x1E);   // yellow on blue
   put(screen, 80, 25, 'A', 0x6C); // light red on brown, the last cell
-  Drawn drawn = draw(screen, false, {});
+  Drawn drawn = draw(screen, {});
   EXPECT_EQ(cellPattern(drawn, 7, 3, 0xFFFF55, 0x0000AA), glyphPattern(testFont().glyphs['A']));
   EXPECT_EQ(cellPattern(drawn, 80, 25, 0xFF5555, 0xAA5500), glyphPattern(testFont().glyphs['A']));
   EXPECT_EQ(drawn.at(6, 3, 7, 0), 0x000000u);  // the neighbours keep their own colours
@@ -73,7 +75,7 @@ TEST(WindowFrame, GlyphsInTheirCellsInTheSixteenColours) {
   // Every foreground and background colour, by the CGA's numbers.
   for (int colour = 0; colour < 16; ++colour) put(screen, colour + 1, 10, 'A', static_cast<uint8_t>(colour));
   for (int colour = 0; colour < 8; ++colour) put(screen, colour + 1, 11, ' ', static_cast<uint8_t>(colour << 4));
-  drawn = draw(screen, false, {});
+  drawn = draw(screen, {});
   const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (int colour = 0; colour < 16; ++colour) {
@@ -105,9 +107,11 @@ TEST(WindowFrame, BlinkingOrIceColours) {
       {false, false, 0xAA0000, false}, // and hidden
       {true, true, 0xFF5555, true},    // iCE: bright red behind, and it never blinks
       {true, false, 0xFF5555, true},
+      {false, false, 0xAA0000, false}, // switched back: it blinks again
   };
   for (const Case& c : cases) {
-    Drawn drawn = draw(screen, c.ice, BlinkPhase{c.textPhase, true});
+    screen.setIceColours(c.ice);
+    Drawn drawn = draw(screen, BlinkPhase{c.textPhase, true});
     if (c.shown) {
       EXPECT_EQ(cellPattern(drawn, 1, 1, 0xFFFFFF, c.bg), glyph) << c.ice << c.textPhase;
     } else {
@@ -125,10 +129,10 @@ TEST(WindowFrame, TheCursorIsAnUnderlineInTheCellsColourWhileItBlinksOn) {
     for (int y = 0; y < kGlyphHeight; ++y) rows.push_back(drawn.at(5, 2, 3, y) == 0x55FF55 ? '#' : '.');
     return rows;
   };
-  EXPECT_EQ(underline(draw(screen, false, {true, true})), ".............##.");
-  EXPECT_EQ(underline(draw(screen, false, {true, false})), "................");
+  EXPECT_EQ(underline(draw(screen, {true, true})), ".............##.");
+  EXPECT_EQ(underline(draw(screen, {true, false})), "................");
   screen.setCursorVisible(false);
-  EXPECT_EQ(underline(draw(screen, false, {true, true})), "................");
+  EXPECT_EQ(underline(draw(screen, {true, true})), "................");
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ class HostWindowTest : public ::testing::Test {
       ::setenv("KORV_WINDOW_PROBE", dir_.path().c_str(), 1);
       ::unsetenv("KORV_WINDOW_FONT");
       ::unsetenv("KORV_WINDOW_ICE");
+      ::unsetenv("KORV_ICE");
       int out = ::open((dir_.path() + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, 1);
       ::chdir(dir_.path().c_str());

@@ -49,5 +49,31 @@ TEST(MachineConfigFile, ReadWithTheVariablesOnTop) {
   EXPECT_EQ(missing.get("com4"), "modem");
 }
 
+TEST(MachineConfigSwitch, IceColoursAreWhereTheScreenStarts) {
+  TempDir home;
+  struct Case {
+    const char* file;
+    std::vector<std::string> variables;
+    bool ice;
+  } cases[] = {
+      {"", {}, false},
+      {"ice = on\n", {}, true},
+      {"ICE = Yes\n", {}, true},
+      {"window.ice = on\n", {}, true},                 // the window's older key
+      {"ice = off\nwindow.ice = on\n", {}, false},     // "ice" decides where both are given
+      {"ice = off\n", {"KORV_ICE=on"}, true},          // the variable wins
+      {"ice = on\n", {"KORV_ICE=0"}, false},
+      {"", {"KORV_WINDOW_ICE=true"}, true},
+      {"ice = sometimes\n", {}, false},               // not a switch word: the default
+  };
+  for (const Case& c : cases) {
+    home.write("m.cfg", c.file);
+    std::vector<std::string> environment = c.variables;
+    environment.push_back("KORV_MACHINE_CONFIG=" + home.file("m.cfg"));
+    SimMachine machine(home.path(), MachineConfig::load(environment));
+    EXPECT_EQ(machine.screen().iceColours(), c.ice) << c.file << (c.variables.empty() ? "" : c.variables[0]);
+  }
+}
+
 }  // namespace
 }  // namespace korv

@@ -6,6 +6,7 @@
 
 #include "platform/tests/fixtures.h"
 #include "platform/dos_files.h"
+#include "viewing/file_ice_colours.h"
 #include "viewing/sauce_record.h"
 #include "viewing/text_file_view.h"
 
@@ -122,6 +123,50 @@ TEST_F(TextFileViewTest, CtrlZEndsTheViewBeforeTheSauceRecord) {
   TextFileView plain(terminal, kViewerColor);
   feed(plain, std::string("text\x1a") + "SAUCE00 after the mark");
   EXPECT_EQ(plain.screen().rowText(2, 1, 5), "text ");
+}
+
+TEST_F(TextFileViewTest, IceColoursWhileArtThatAsksForThemIsShown) {
+  KORV_SKIP_WITHOUT_FIXTURES();
+  struct Case {
+    const char* name;
+    bool before, during;
+  } cases[] = {
+      {"bs-ansilove.ans", false, true},  // the record's iCE flag
+      {"bs-ansilove.ans", true, true},
+      {"n-silove.ans", false, false},    // a record without the flag leaves the mode
+      {"n-silove.ans", true, true},
+      {"cl!-al02.ans", false, false},    // no record
+  };
+  for (const Case& c : cases) {
+    const std::string path = test::fixturePath(std::string("ansi/ansilove/") + c.name);
+    const auto bytes = readFileBytes(path);
+    ASSERT_TRUE(bytes) << c.name;
+    terminal.setIceColours(c.before);
+    {
+      TextFileView view(terminal, kViewerColor);
+      FileIceColours ice(view, terminal, path);
+      EXPECT_EQ(terminal.iceColours(), c.during) << c.name << c.before;
+      feed(view, *bytes, Key{'n', 0});
+      view.showOn(terminal);
+      EXPECT_EQ(terminal.iceColours(), c.during) << c.name << c.before;
+    }
+    EXPECT_EQ(terminal.iceColours(), c.before) << c.name << " not put back";
+  }
+}
+
+TEST_F(TextFileViewTest, AModeTheFileSwitchesLastsUntilTheViewEnds) {
+  for (bool before : {false, true}) {
+    terminal.setIceColours(before);
+    {
+      TextFileView view(terminal, kViewerColor);
+      FileIceColours ice(view, terminal, std::nullopt);
+      feed(view, before ? "\x1b[?33lblinks" : "\x1b[?33hbright");
+      EXPECT_EQ(terminal.iceColours(), before) << "the user's screen changes at showOn only";
+      view.showOn(terminal);
+      EXPECT_EQ(terminal.iceColours(), !before);
+    }
+    EXPECT_EQ(terminal.iceColours(), before);
+  }
 }
 
 TEST(SauceRecord, FixturesIceFlag) {
