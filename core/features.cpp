@@ -1,10 +1,13 @@
 #include "core/features.h"
 
 #include "core/terminal.h"
+#include "dialscreen/dialing_directory.h"
+#include "dialscreen/mouse_click.h"
 #include "menus/help_files.h"
 #include "menus/help_screen.h"
 #include "menus/pull_down_menu.h"
 #include "menus/session_console.h"
+#include "setup/setup.h"
 #include "viewing/print_file.h"
 #include "viewing/screen_dump.h"
 #include "viewing/session_prompts.h"
@@ -21,7 +24,7 @@ Features::Features(Terminal& terminal)
   t_.pipeline.setHooks(std::move(hooks));
 }
 
-void Features::runSetup() {}
+void Features::runSetup() { runSetupOption(t_); }
 
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
@@ -29,6 +32,22 @@ void Features::loadFiles() {
 
 bool Features::hotkey(uint8_t code) {
   if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
+  if (code == scan::altLetter('G')) {
+    editEmulation(t_);
+    return true;
+  }
+  if (code == scan::altLetter('S')) {
+    korv::runSetup(t_);
+    return true;
+  }
+  if (code == scan::altLetter('D')) {
+    DialScreenHooks dialing;
+    dialing.tune = &tune;
+    // TODO(script): the entry's script on connection, `runScriptFile` of script/, once it is there:
+    //   dialing.runScriptFile = [this](const std::string& name) { runScriptFile(t_, name); };
+    runDialingDirectory(t_, dialing);
+    return true;
+  }
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
     case scan::kF10: runMenu(); return true;
@@ -37,15 +56,14 @@ bool Features::hotkey(uint8_t code) {
       showHelpScreen(console, helpPlacesOf(t_.machine));
       return true;
     }
-    case scan::kEnd: runScrollbackViewer(t_, scrollback); return true;
+    case scan::kEnd: runScrollbackViewer(t_, scrollback, mouseQuote()); return true;
     // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload, Alt-F10
-    // capture, Alt-D the dialing directory, Alt-E the editor, Alt-F a script file, Alt-G the
-    // emulation toggles, Alt-Q the mail reader, Alt-R the DOS shell, Alt-S setup.
+    // capture, Alt-E the editor, Alt-F a script file, Alt-Q the mail reader, Alt-R the DOS shell.
     default: break;
   }
   SessionPrompts prompts(t_);
   if (code == scan::altLetter('V')) {
-    viewTextFile(t_, "");
+    viewTextFile(t_, "", mouseQuote());
   } else if (code == scan::altLetter('L')) {
     dumpScreen(prompts, t_.machine.files(), t_.screen);
   } else if (code == scan::altLetter('P')) {
@@ -60,11 +78,12 @@ void Features::runMenu() {
   SessionConsole console(t_);
   MenuFeatures menu;
   menu.showHelp = [this, &console] { showHelpScreen(console, helpPlacesOf(t_.machine)); };
-  // Dial: the dialing directory (runDialingDirectory), once it is part of the terminal.
-  // Emulation: the emulation toggles (editEmulation), once they are.
+  // Dial and Emulation as their hot keys.
+  menu.dial = [this] { (void)hotkey(scan::altLetter('D')); };
+  menu.emulation = [this] { (void)hotkey(scan::altLetter('G')); };
   menu.file = [this](FileEntry entry) {
     switch (entry) {
-      case FileEntry::View: viewTextFile(t_, ""); break;
+      case FileEntry::View: viewTextFile(t_, "", mouseQuote()); break;
       case FileEntry::ExitToDos:
         // As Alt-X, but from inside the menu, which does not return: the exit path, then the end.
         t_.exitProgram(0);
@@ -77,9 +96,18 @@ void Features::runMenu() {
       default: break;
     }
   };
-  // The Setup box's entries (macros, online scripts, communications, video, FastScreens, the
-  // translate table) start the setup screens, once they are part of the terminal.
-  menu.setup = [](SetupEntry) {};
+  menu.setup = [this](SetupEntry entry) {
+    // A screen entered from the menu has a run of its own: nothing is saved from here.
+    SetupRun run;
+    switch (entry) {
+      case SetupEntry::Communications: editCommSettings(t_, run); break;
+      case SetupEntry::VideoAdjust: editColors(t_, run); break;
+      case SetupEntry::TranslateTable: editTranslateTable(t_, run); break;
+      // Macros and Online Scripts: editMacros and editOnlineScripts, once they are there.
+      // FastScreen Config: editFastScreenSettings, once it is there.
+      default: break;
+    }
+  };
   menu.flip = [this](MenuToggle toggle) { flip(toggle); };
   menu.statusBarOn = [this] { return t_.state.statusBarOn; };
   runPullDownMenu(console, menu);
@@ -111,7 +139,18 @@ void Features::flip(MenuToggle toggle) {
   }
 }
 
-void Features::mouseButton() {}
+void Features::mouseButton() { mouseQuote()(); }
+
+std::function<void()> Features::mouseQuote() {
+  return [this] {
+    MouseClickHooks mouse;
+    mouse.showHelp = [this] {
+      SessionConsole console(t_);
+      showHelpScreen(console, helpPlacesOf(t_.machine));
+    };
+    mouseClick(t_, mouse);
+  };
+}
 
 void Features::shutdown() {
   if (t_.state.musicOn) tune.stopTune();

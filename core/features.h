@@ -5,6 +5,7 @@
 // by name. Keys and steps that no feature has taken yet do nothing.
 
 #include <cstdint>
+#include <functional>
 
 #include "menus/pull_down_model.h"
 #include "music/background_tune.h"
@@ -38,6 +39,9 @@ class Features {
 
  private:
   void runMenu();
+  // A mouse press on the terminal's or a viewer's screen: the status-line switches, the help, or
+  // the quote along the row.
+  std::function<void()> mouseQuote();
   // The Toggles box: the switch of the hot key in the entry's text, flipped as that key flips it
   // but without the key's status-line message.
   void flip(MenuToggle toggle);

@@ -102,14 +102,8 @@ bool Terminal::mainLoopPass() {
 }
 
 void Terminal::interpretReceived(uint8_t c) {
+  if (settings.translateOn) c = translateReceived(settings, c);
   if (!ansi.ansiFeed(c)) screen.write(c);
-}
-
-bool Terminal::mouseButtonDown() {
-  if (!state.mousePresent) return false;
-  int buttons = 0, x = 0, y = 0;
-  helpers.mouseRead(buttons, x, y);
-  return buttons != 0;
 }
 
 // While no key waits, the blanker is not due and no mouse button is down, the passes that follow

@@ -25,6 +25,7 @@
 #include "emulation/ansi_text_screen.h"
 #include "platform/machine.h"
 #include "session/session.h"
+#include "setup/translate_table.h"
 
 namespace korv {
 
@@ -73,8 +74,14 @@ class Terminal : public Session, private SessionHost {
 
  private:
   // The session's host.
-  void showReceived(uint8_t c) override { pipeline.processReceived(c); }
-  size_t showReceivedRun(const uint8_t* text, size_t size) override { return pipeline.processQuietRun(text, size); }
+  // The translate table applies before everything else that sees a received character; while it
+  // is on, no run is taken past it.
+  void showReceived(uint8_t c) override {
+    pipeline.processReceived(settings.translateOn ? translateReceived(settings, c) : c);
+  }
+  size_t showReceivedRun(const uint8_t* text, size_t size) override {
+    return settings.translateOn ? 0 : pipeline.processQuietRun(text, size);
+  }
   void interpretReceived(uint8_t c) override;
   void refreshStatusLine() override { status.statusRefresh(); }
   bool runsAllowed() override;
@@ -89,8 +96,6 @@ class Terminal : public Session, private SessionHost {
   void afterInputEnded();
   // Typed keys that waited for a call that has since ended are dropped.
   void dropKeysOfEndedCall();
-  // Only while a mouse is present: whether a button is down.
-  bool mouseButtonDown();
   void scanCommandLine();
   void showHelp();
 

@@ -16,11 +16,11 @@ Machine& SessionConsole::machine() { return session_.machine; }
 MenuWake SessionConsole::waitForKeyOrButton(const std::function<void()>& pass) {
   for (;;) {
     if (pass) pass();
-    WaitRequest request = WaitRequest().untilKey().untilButton();
+    WaitRequest request = WaitRequest().untilKey().untilMouseButton();
     if (pass) request.until(session_.machine.nowMicros() + kPassMicros);
     switch (session_.wait(request)) {
       case WaitEnd::key: return MenuWake::Key;
-      case WaitEnd::button: return MenuWake::Button;
+      case WaitEnd::mouse: return MenuWake::Button;
       default: break;
     }
     // No key can come any more: the end of the program, as every key read then is.

@@ -175,7 +175,7 @@ bool HostMachine::inputEnded() const {
 
 void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<EventSource*>& sources) {
   std::vector<pollfd> fds;
-  fds.reserve(3 + sources.size());
+  fds.reserve(4 + sources.size());
   fds.push_back(pollfd{signals_->fd(), POLLIN, 0});
   int input = -1;
   if (!childRunning_) {
@@ -190,6 +190,7 @@ void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<Event
   }
   fds.push_back(pollfd{input, POLLIN, 0});
   fds.push_back(pollfd{childRunning_ && childEvents_ ? childFd_ : -1, childEvents_, 0});
+  fds.push_back(pollfd{childRunning_ ? childErrorFd_ : -1, POLLIN, 0});
   for (EventSource* source : sources) fds.push_back(pollfd{source->waitFd(), source->waitEvents(), 0});
 
   if (terminal_ && !childRunning_) deadlineMicros = std::min(deadlineMicros, terminal_->decoderDeadline());
@@ -209,7 +210,7 @@ void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<Event
   signalReady_ = readable(fds[0]);
   inputReady_ = readable(fds[1]);
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (fds[3 + i].fd >= 0 && fds[3 + i].revents != 0) ready_.push_back(sources[i]);
+    if (fds[4 + i].fd >= 0 && fds[4 + i].revents != 0) ready_.push_back(sources[i]);
   }
 }
 
@@ -292,7 +293,7 @@ void HostMachine::deliverInput(uint64_t now) {
 }
 
 void HostMachine::present(bool waiting) {
-  if ((!terminal_ && !window_) || childRunning_ || finished_) return;
+  if ((!terminal_ && !window_) || (childRunning_ && !childKeepsScreen_) || finished_) return;
   uint64_t now = nowMicros();
   if (!waiting && now - lastPresent_ < kBusyPresentMicros) return;
   lastPresent_ = now;
@@ -344,7 +345,11 @@ ProgramResult HostMachine::launch(std::string_view dosName, std::string_view com
 ProgramResult HostMachine::runChild(const HostCommand& command, const std::string& directory,
                                     const RunOptions& options) {
   EnvironmentChanges environmentChanges{{"COMSPEC", environment("COMSPEC")}, {"PROMPT", environment("PROMPT")}};
-  if (terminal_) terminal_->suspend(screen());
+  // A transfer program whose line and progress we carry never needs the terminal, so the screen
+  // stays ours and is drawn on while it runs; any other child gets the terminal.
+  bool keepScreen = options.line && options.progress;
+  if (terminal_ && !keepScreen) terminal_->suspend(screen());
+  childKeepsScreen_ = keepScreen;
   signals_->ignoreKeyboardSignals(true);
   childRunning_ = true;
   lineEnded_ = false;
@@ -357,17 +362,34 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
       machine.childRunning_ = false;
       machine.childFd_ = -1;
       machine.childEvents_ = 0;
+      machine.childErrorFd_ = -1;
       machine.toChild_.clear();
       machine.signals_->ignoreKeyboardSignals(false);
-      if (machine.terminal_) machine.terminal_->resume();
+      if (machine.terminal_ && !machine.childKeepsScreen_) machine.terminal_->resume();
+      machine.childKeepsScreen_ = false;
     }
   } restore{*this};
   std::optional<ChildOutput> output;
   if (options.output) output.emplace();
   HostChild child;
   int error = child.start(command, directory, environmentChanges, options.line != nullptr,
-                          output ? output->fd() : -1, options.fileSizeLimit);
+                          output ? output->fd() : -1, options.fileSizeLimit, static_cast<bool>(options.progress));
   if (error != 0) return ProgramResult{error, 0};
+  ProgressLines progress;
+  childErrorFd_ = child.errorFd();
+  auto readProgress = [&] {
+    char buffer[1024];
+    while (childErrorFd_ >= 0) {
+      ssize_t n = ::read(childErrorFd_, buffer, sizeof buffer);
+      if (n > 0) {
+        progress.feed(std::string_view(buffer, static_cast<size_t>(n)), options.progress);
+        continue;
+      }
+      if (n == 0) childErrorFd_ = -1;  // closed: the child (and whoever shared its stderr) ended
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+  };
   while (!child.finished()) {
     if (int sig = signals_->terminationRequested()) {
       child.terminate();
@@ -384,9 +406,12 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
     }
     idle();  // ticks, the line's backend and the child's socket go on; SIGCHLD wakes it
     if (options.line) pumpLine(child, *options.line, false);
+    readProgress();
   }
   if (options.line) pumpLine(child, *options.line, true);
   if (output) *options.output = output->tail(RunOptions::kOutputKept);
+  readProgress();
+  progress.finish(options.progress);
   return ProgramResult{0, child.exitCode()};
 }
 

@@ -99,6 +99,8 @@ class HostMachine : public Machine {
   bool childRunning_ = false;
   int childFd_ = -1;
   short childEvents_ = 0;
+  int childErrorFd_ = -1;         // its standard error, when the caller takes the progress
+  bool childKeepsScreen_ = false;  // the screen stays ours while it runs (a transfer program)
   std::string toChild_;
   bool lineEnded_ = false;  // the child closed its end of the line
   bool readyValid_ = false;  // ready_ holds the result of the wait just before this service step

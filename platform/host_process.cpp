@@ -58,6 +58,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 HostChild::~HostChild() {
+  if (errorFd_ >= 0) ::close(errorFd_);
   if (pid_ <= 0) {
     if (lineFd_ >= 0) ::close(lineFd_);
     return;
@@ -76,7 +77,7 @@ HostChild::~HostChild() {
 
 int HostChild::start(const HostCommand& command, const std::string& directory,
                      const EnvironmentChanges& environment, bool withLine, int outputFd,
-                     uint64_t fileSizeLimit) {
+                     uint64_t fileSizeLimit, bool captureErrors) {
   if (command.argv.empty()) return 2;
   std::string program = command.argv.front();
   if (program.find('/') == std::string::npos) {
@@ -100,12 +101,21 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
 
   int sockets[2] = {-1, -1};
   if (withLine && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return 8;
+  int errors[2] = {-1, -1};
+  auto closeBoth = [](int (&fds)[2]) {
+    for (int& fd : fds) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  };
+  if (captureErrors && ::pipe2(errors, O_CLOEXEC) != 0) {
+    closeBoth(sockets);
+    return 8;
+  }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    if (withLine) {
-      ::close(sockets[0]);
-      ::close(sockets[1]);
-    }
+    closeBoth(sockets);
+    closeBoth(errors);
     return 8;
   }
 
@@ -135,6 +145,7 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
         rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
+      if (captureErrors) ::dup2(errors[1], 2);
       ::execve(program.c_str(), argv.data(), envp.data());
       failure = {0, errno};
     }
@@ -144,9 +155,12 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
   }
   ::close(report[1]);
   if (withLine) ::close(sockets[1]);
+  if (captureErrors) ::close(errors[1]);
+  errors[1] = -1;
   if (pid < 0) {
     ::close(report[0]);
     if (withLine) ::close(sockets[0]);
+    closeBoth(errors);
     return 8;
   }
   StartFailure failure{0, 0};
@@ -159,7 +173,12 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
   if (got == static_cast<ssize_t>(sizeof failure)) {
     wait();
     if (withLine) ::close(sockets[0]);
+    closeBoth(errors);
     return failure.directory ? 3 : dosErrorOf(failure.error);
+  }
+  if (captureErrors) {
+    errorFd_ = errors[0];
+    ::fcntl(errorFd_, F_SETFL, ::fcntl(errorFd_, F_GETFL) | O_NONBLOCK);
   }
   if (withLine) {
     lineFd_ = sockets[0];

@@ -34,12 +34,14 @@ class HostChild {
   // Starts the command in `directory`; returns 0 or the DOS error of the start. With `withLine`,
   // the child's standard input and output are a socket whose other end is lineFd(). With an
   // `outputFd`, the child's standard output and error go there and its standard input is
-  // /dev/null; a `fileSizeLimit` above 0 bounds every file it writes (RLIMIT_FSIZE).
+  // /dev/null; a `fileSizeLimit` above 0 bounds every file it writes (RLIMIT_FSIZE). With
+  // `captureErrors`, its standard error is a pipe whose reading end is errorFd() (non-blocking).
   [[nodiscard]] int start(const HostCommand& command, const std::string& directory,
                           const EnvironmentChanges& environment, bool withLine, int outputFd = -1,
-                          uint64_t fileSizeLimit = 0);
+                          uint64_t fileSizeLimit = 0, bool captureErrors = false);
   pid_t pid() const { return pid_; }
   int lineFd() const { return lineFd_; }
+  int errorFd() const { return errorFd_; }
   // True once the child has ended (never blocks); exitCode() then holds its code.
   bool finished();
   // Blocks until the child ends; returns its exit code.
@@ -51,6 +53,7 @@ class HostChild {
   void reaped(int status);
   pid_t pid_ = -1;
   int lineFd_ = -1;
+  int errorFd_ = -1;
   int exitCode_ = 0;
 };
 

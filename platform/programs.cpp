@@ -8,11 +8,20 @@
 //                                                starting with "/" are the DOS editor's switches and
 //                                                are left out (also for a configured editor and an
 //                                                editor program file in the current directory)
-//   DSZ.COM port 1 rz C:\DL\                 ->  rz, run in C:\DL\ (lrzsz receives into the
+//   DSZ.COM port 1 rz C:\DL\                 ->  rz -R, run in C:\DL\ (lrzsz receives into the
 //                                                current directory); "rb" and "rx" are rz's Ymodem
 //                                                and Xmodem modes, "sz", "sb", "sx" the same for sz;
 //                                                DSZ's settings ("port", "portx", "speed", "ha"...)
-//                                                are dropped, since the machine carries the line
+//                                                are dropped, since the machine carries the line.
+//                                                The names come from the remote, so rz runs in its
+//                                                strictest mode: no paths, no new directories, no
+//                                                hidden files, no existing file touched
+//   PCKERMIT.EXE -l COM1 -r C:\DL\            ->  gkermit -X -i -r, run in C:\DL\; "-s FILES" sends
+//                                                them. -X is its mode as another program's protocol
+//                                                (no terminal settings, no banner), -i binary files
+//                                                as on the PC. It stores a received name as it
+//                                                comes, paths included: the transfer layer guards
+//                                                the names on their way in
 //   COMSPEC, COMMAND.COM                     ->  the user's $SHELL (or /bin/sh); "/C command" runs
 //                                                the command with /bin/sh -c, and "/C NAME.BAT"
 //                                                runs the batch file through the command
@@ -65,6 +74,26 @@ std::string firstFound(std::initializer_list<const char*> names) {
 }
 
 }  // namespace
+
+void ProgressLines::feed(std::string_view bytes, const std::function<void(std::string_view)>& emit) {
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      if (!line_.empty() && emit) emit(line_);
+      line_.clear();
+      continue;
+    }
+    line_.push_back(c);
+    if (line_.size() >= kMaxLine) {
+      if (emit) emit(line_);
+      line_.clear();
+    }
+  }
+}
+
+void ProgressLines::finish(const std::function<void(std::string_view)>& emit) {
+  if (!line_.empty() && emit) emit(line_);
+  line_.clear();
+}
 
 std::vector<std::string> splitCommandLine(std::string_view commandLine) {
   std::vector<std::string> words;
@@ -258,7 +287,7 @@ std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::str
     std::vector<std::string> args(words.begin() + static_cast<long>(i), words.end());
     std::string rz = firstFound({"rz", "lrz"}), sz = firstFound({"sz", "lsz"});
     if (command == "rz" || command == "rb") {
-      HostCommand run{{rz}, args.empty() ? std::string() : hostPath(args[0])};
+      HostCommand run{{rz, "-R"}, args.empty() ? std::string() : hostPath(args[0])};
       if (command == "rb") run.argv.push_back("--ymodem");
       return run;
     }
@@ -270,7 +299,7 @@ std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::str
       size_t slash = host.rfind('/');
       std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash);
       std::string file = slash == std::string::npos ? host : host.substr(slash + 1);
-      return HostCommand{{rz, "--xmodem", file}, dir};
+      return HostCommand{{rz, "-R", "--xmodem", file}, dir};
     }
     if (command == "sz" || command == "sb" || command == "sx") {
       HostCommand run{{sz}, {}};
@@ -286,6 +315,33 @@ std::optional<HostCommand> ProgramMap::builtIn(const std::string& name, std::str
       return run;
     }
     return HostCommand{{"false"}, {}};  // nothing lrzsz can do: ends at once with exit code 1
+  }
+
+  if (name == "PCKERMIT.EXE") {
+    // "-l COM1" names the port, which the machine carries; then -r DIRECTORY or -s FILES.
+    HostCommand run{{"gkermit", "-X", "-i"}, {}};
+    bool receive = false, send = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string word = lower(words[i]);
+      if (word == "-l") {
+        ++i;
+      } else if (word == "-r") {
+        receive = true;
+      } else if (word == "-s") {
+        send = true;
+      } else if (receive && run.directory.empty()) {
+        run.directory = hostPath(words[i]);
+      } else if (send && hasWildcard(words[i]) && paths_.expand) {
+        for (std::string& path : paths_.expand(words[i])) files.push_back(std::move(path));
+      } else if (send) {
+        files.push_back(hostPath(words[i]));
+      }
+    }
+    if (receive == send || (send && files.empty())) return HostCommand{{"false"}, {}};
+    run.argv.push_back(receive ? "-r" : "-s");
+    run.argv.insert(run.argv.end(), files.begin(), files.end());
+    return run;
   }
 
   if (name == "COMMAND.COM") {

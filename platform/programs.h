@@ -8,7 +8,7 @@
 //   2. the program map: the suite's own programs (KORVCFG.EXE, RINGBOOK.EXE, KORVQWK.EXE, ... are
 //      the binaries beside the running one), the outside programs mapped to their Linux
 //      counterparts (PKUNZIP.EXE to unzip, PKZIP.EXE to zip, SCRIBER.EXE to the user's editor, DSZ.COM
-//      to lrzsz), COMSPEC to the user's shell; the machine configuration can add or replace entries
+//      to lrzsz, PCKERMIT.EXE to gkermit), COMSPEC to the user's shell; the machine configuration can add or replace entries
 //      ("program.NAME = host command line", the DOS command line appended);
 //   3. otherwise DOS error 2.
 
@@ -52,6 +52,25 @@ struct RunOptions {
   // the child (it ends as killed by SIGXFSZ, exit code 153).
   uint64_t fileSizeLimit = 0;
   static constexpr size_t kOutputKept = 4096;
+  // When set, what the child writes on its standard error (a transfer program's progress) comes
+  // here line by line while it runs, instead of going to the user's terminal. A child on a line
+  // with its progress taken this way needs no terminal: the screen stays the program's and goes
+  // on being drawn, so the caller can show the progress on it.
+  std::function<void(std::string_view line)> progress;
+};
+
+// Cuts a child's standard error into the lines to show. Programs that report progress rewrite one
+// line with carriage returns, so a CR ends a line as a LF does; empty lines are dropped, and a
+// line is cut at kMaxLine bytes so a child that never ends a line cannot grow it without bound.
+class ProgressLines {
+ public:
+  static constexpr size_t kMaxLine = 200;
+  void feed(std::string_view bytes, const std::function<void(std::string_view)>& emit);
+  // What is left when the child's standard error closes.
+  void finish(const std::function<void(std::string_view)>& emit);
+
+ private:
+  std::string line_;
 };
 
 // What to start on the host for a DOS program name and command line.

@@ -30,6 +30,13 @@ class TextWatch {
 Session::Session(Machine& m)
     : machine(m), screen(m.screen()), serial(m), log(m, settings), capture(m), helpers(*this), tick(m.bus(), state) {}
 
+bool Session::mouseButtonDown() {
+  if (!state.mousePresent) return false;
+  int buttons = 0, x = 0, y = 0;
+  helpers.mouseRead(buttons, x, y);
+  return buttons != 0;
+}
+
 void Session::reopenPort() {
   PortSettings port;
   port.activePort = activePort;
@@ -98,8 +105,14 @@ WaitEnd Session::wait(const WaitRequest& request) {
     }
     if (request.menuClock) helpers.menuClock();
     if (request.key && keyboard.keyPressed()) return WaitEnd::key;
-    if (request.button && machine.mouse().present() && machine.mouse().state().buttons != 0) return WaitEnd::button;
     if (request.carrierChange && serial.carrierDetected() != carrierAtStart) return WaitEnd::carrier;
+    if ((request.mouseButton || request.mouseChange) && state.mousePresent) {
+      const MouseState& mouse = machine.mouse().state();
+      if (request.mouseButton && mouse.buttons != 0) return WaitEnd::mouse;
+      if (request.mouseChange && (mouse.buttons != request.mouseFrom.buttons || mouse.x != request.mouseFrom.x ||
+                                  mouse.y != request.mouseFrom.y))
+        return WaitEnd::mouse;
+    }
     if (request.ticks >= 0 && state.tickCount > request.ticks) return WaitEnd::deadline;
     if (request.untilMicros != 0 && machine.nowMicros() >= request.untilMicros) return WaitEnd::deadline;
     if (took) {

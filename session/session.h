@@ -48,6 +48,8 @@ class Session {
     if (host_ != nullptr) host_->refreshStatusLine();
   }
   void logEvent(std::string_view message) { log.logEvent(message); }
+  // Only while a mouse is present: whether a button is down.
+  bool mouseButtonDown();
 
   // Closes and opens the port with `activePort` and the settings' rate and format. A failure's
   // message ("Invalid port number: 5") is shown at the cursor.

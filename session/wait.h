@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/mouse.h"
+
 namespace korv {
 
 // What happens to the text that arrives while the wait runs.
@@ -27,7 +29,7 @@ enum class InputEnd : uint8_t {
 };
 
 // Why a wait ended.
-enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded, button };
+enum class WaitEnd : uint8_t { key, received, text, deadline, carrier, inputEnded, mouse };
 
 struct WaitRequest {
   // What ends it: any of these that is set.
@@ -41,9 +43,11 @@ struct WaitRequest {
   int ticks = -1;
   uint64_t untilMicros = 0;  // machine time; 0: none
   bool carrierChange = false;  // carrier differs from what it was at the start
-  // A mouse button is down; only with a mouse present (the driver's reset found one), so without
-  // one nothing ends the wait this way.
-  bool button = false;
+  // The mouse (only while one is present): a button is down, or its buttons or position differ
+  // from `mouseFrom` (a drag being followed).
+  bool mouseButton = false;
+  bool mouseChange = false;
+  MouseState mouseFrom{};
 
   // What goes on meanwhile.
   ReceivedText received = ReceivedText::leftInRing;
@@ -58,7 +62,11 @@ struct WaitRequest {
   WaitRequest& forTicks(int count) { return set(ticks, count); }
   WaitRequest& until(uint64_t micros) { return set(untilMicros, micros); }
   WaitRequest& untilCarrierChange() { return set(carrierChange, true); }
-  WaitRequest& untilButton() { return set(button, true); }
+  WaitRequest& untilMouseButton() { return set(mouseButton, true); }
+  WaitRequest& untilMouseChange(const MouseState& from) {
+    mouseFrom = from;
+    return set(mouseChange, true);
+  }
   WaitRequest& showing(ReceivedText how) { return set(received, how); }
   WaitRequest& withStatusLine() { return set(statusLine, true); }
   WaitRequest& withMenuClock() { return set(menuClock, true); }

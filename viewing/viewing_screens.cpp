@@ -30,13 +30,18 @@ void waitForRelease(Session& session) {
 }
 
 // Waits for a key and reads it whole (an extended key as 0 and its scan code). With a mouse
-// present a button press is taken meanwhile: the mouse quote (taking a number from the screen)
-// starts there once it is part of the terminal; until then a press only waits for its release.
-// With `statusLine` the status line and its clock run while the key is awaited.
-Key nextKey(Session& session, bool statusLine) {
-  WaitRequest request = WaitRequest().untilKey().untilButton();
+// present a button press meanwhile runs `press` (or only waits for its release), then the wait
+// goes on. With `statusLine` the status line and its clock run while the key is awaited.
+Key nextKey(Session& session, bool statusLine, const MousePress& press = {}) {
+  WaitRequest request = WaitRequest().untilKey().untilMouseButton();
   if (statusLine) request.withStatusLine();
-  while (session.wait(request) == WaitEnd::button) waitForRelease(session);
+  while (session.wait(request) == WaitEnd::mouse) {
+    if (press) {
+      press();
+    } else {
+      waitForRelease(session);
+    }
+  }
   // A key waits, or none can ever come: reading one then ends the program.
   return session.machine.keyboard().readKeyWhole();
 }
@@ -73,12 +78,12 @@ std::string pickFile(Session& session, std::string_view mask) {
   return chosen;
 }
 
-void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring) {
+void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring, const MousePress& press) {
   SessionPrompts prompts(session);
   ScrollbackViewer viewer(session.screen, ring);
   viewer.open();
   for (;;) {
-    switch (viewer.handleKey(nextKey(session, false))) {
+    switch (viewer.handleKey(nextKey(session, false, press))) {
       case ScrollbackCommand::dumpScreen:
         // The whole screen as it is, the viewer's rows included.
         dumpScreen(prompts, session.machine.files(), session.screen);
@@ -100,7 +105,7 @@ void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring) {
   }
 }
 
-void viewTextFile(Session& session, std::string_view name) {
+void viewTextFile(Session& session, std::string_view name, const MousePress& press) {
   Screen& screen = session.screen;
   const uint8_t attribute = screen.textAttr();
   const CursorPlace cursor(screen);
@@ -132,7 +137,7 @@ void viewTextFile(Session& session, std::string_view name) {
       if (fed == TextFileView::Fed::end) break;
       if (fed == TextFileView::Fed::pause) {
         view.showOn(screen);
-        if (!view.answer(nextKey(session, true))) {
+        if (!view.answer(nextKey(session, true, press))) {
           atEnd = false;
           break;
         }

@@ -3,6 +3,7 @@
 // pure pieces of this folder (the picker box, the scrollback view, the file viewer's pages). Each
 // runs to its end inside the main loop; received text waits in the receive ring meanwhile.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,16 @@ TextWindow terminalWindow(const Session& session);
 // before afterwards.
 std::string pickFile(Session& session, std::string_view mask);
 
+// What a mouse press does while a viewer waits for a key (the terminal's mouse quote); without
+// one a press only waits for its release.
+using MousePress = std::function<void()>;
+
 // The scrollback viewer (End) on the ring, with the screen dump (Alt-L) and the whole-ring dump
 // (Alt-C) inside it, until the user leaves it.
-void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring);
+void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring, const MousePress& press = {});
 
 // The ASCII/ANSI file viewer (Alt-V, the File box's View with an empty name; scripts with one):
 // asks for a name when `name` is empty, takes it through the picker, and pages the file.
-void viewTextFile(Session& session, std::string_view name);
+void viewTextFile(Session& session, std::string_view name, const MousePress& press = {});
 
 }  // namespace korv

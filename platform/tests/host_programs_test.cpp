@@ -60,13 +60,18 @@ TEST(HostPrograms, MapTranslatesTheDosCommandLines) {
       {"PKZIP.EXE", "NAME.REP NAME.MSG", {"myzip", "-9", "NAME.REP", "NAME.MSG"}},  // configured
       {"SCRIBER.EXE", "MESSAGE /QWK", {"myedit", "-x", d + "MESSAGE"}},
       {"SCRIBER.EXE", "", {"myedit", "-x"}},
-      {"DSZ.COM", " port 1 rz C:\\DL\\", {"rz"}, "/DL/"},
-      {"DSZ.COM", "port 2 rb C:\\DL\\", {"rz", "--ymodem"}, "/DL/"},
-      {"DSZ.COM", "port 1 rx C:\\DL\\FILE.TXT", {"rz", "--xmodem", "FILE.TXT"}, "/DL"},
+      {"DSZ.COM", " port 1 rz C:\\DL\\", {"rz", "-R"}, "/DL/"},
+      {"DSZ.COM", "port 2 rb C:\\DL\\", {"rz", "-R", "--ymodem"}, "/DL/"},
+      {"DSZ.COM", "port 1 rx C:\\DL\\FILE.TXT", {"rz", "-R", "--xmodem", "FILE.TXT"}, "/DL"},
       {"DSZ.COM", "portx 2f8,3 speed 38400 sz FILE.ZIP", {"sz", d + "FILE.ZIP"}},
       {"DSZ.COM", "port 1 sz *.TXT", {"sz", d + "A.TXT", d + "B.TXT"}},
       {"DSZ.COM", "port 1 sx ONE.TXT", {"sz", "--xmodem", d + "ONE.TXT"}},
       {"DSZ.COM", "port 1 help", {"false"}},
+      {"PCKERMIT.EXE", "-l COM2 -r C:\\DL\\", {"gkermit", "-X", "-i", "-r"}, "/DL/"},
+      {"PCKERMIT.EXE", "-l COM1 -s FILE.ZIP", {"gkermit", "-X", "-i", "-s", d + "FILE.ZIP"}},
+      {"PCKERMIT.EXE", "-l COM1 -s *.TXT", {"gkermit", "-X", "-i", "-s", d + "A.TXT", d + "B.TXT"}},
+      {"PCKERMIT.EXE", "-l COM1 -s", {"false"}},
+      {"MPT.EXE", "P1 R C:\\DL\\", {}},  // DOS-only protocol programs have no counterpart
       {"C:\\COMMAND.COM", "", {"/bin/zsh"}},
       {"COMMAND.COM", "/C echo hi", {"/bin/sh", "-c", "echo hi"}},
       // Batch files go through the command interpreter (batch_file.h); its script is argv[2].

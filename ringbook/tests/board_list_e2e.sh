@@ -1,8 +1,8 @@
 #!/bin/sh
 # End-to-end: ringbook /B imports a generated list of 2,000 boards whose first is the demo board
-# on 127.0.0.1; korvalin, started in a real terminal (tmux), then dials entry 1's number and the
-# built-in modem finds the board through the phone book that the import wrote in the
-# configuration directory.
+# on 127.0.0.1; korvalin, started in a real terminal (tmux), then dials entry 1 from its dialing
+# directory (Alt-D, Enter) and the built-in modem finds the board through the phone book that the
+# import wrote in the configuration directory.
 #
 #   board_list_e2e.sh BIN_DIR
 set -eu
@@ -75,7 +75,12 @@ wait_for "Please press any key to contunue..."
 t send-keys -t e2e x
 wait_for "ATZ&C1&D2"
 wait_for "OK"
-t send-keys -t e2e "ATDT$number" Enter
+t send-keys -t e2e M-d
+wait_for "Korvalin Plus Dialing Directory"
+wait_for "1  > Local Demo Board"
+t send-keys -t e2e Enter
+wait_for "C O N N E C T E D ! Press any key."
+t send-keys -t e2e Space
 wait_for "K O R V   D E M O   B O A R D"
 t send-keys -t e2e M-x
 wait_for "EXIT=0"

@@ -64,16 +64,18 @@ TEST_F(WaitTest, WhatEndsAWaitAndWhatHappensMeanwhile) {
          l.at(kSecond, [&l] { l.lines.dcd = false; });
        },
        WaitRequest().untilKey().untilCarrierChange(), WaitEnd::carrier, 1000, "", 0},
-      {"a mouse button, with a mouse present",
+      {"a mouse button pressed; a move alone does not end it",
        [](SimMachine& m, ScriptedLine&) {
-         m.setMouseAvailable(true);
-         (void)m.mouse().reset();
-         m.at(kSecond, [&m] { m.moveMouse(8, 8, 1); });
+         m.at(kSecond, [&m] { m.moveMouse(80, 16, 0); });
+         m.at(2 * kSecond, [&m] { m.moveMouse(80, 16, 1); });
        },
-       WaitRequest().untilKey().untilButton(), WaitEnd::button, 1000, "", 0},
-      {"a button without a mouse ends nothing",
-       [](SimMachine& m, ScriptedLine&) { m.at(kSecond, [&m] { m.moveMouse(8, 8, 1); }); },
-       WaitRequest().untilButton().until(2 * kSecond), WaitEnd::deadline, 2000, "", 0},
+       WaitRequest().untilKey().untilMouseButton(), WaitEnd::mouse, 2000, "", 0},
+      {"the mouse moved while its button is held",
+       [](SimMachine& m, ScriptedLine&) {
+         m.moveMouse(80, 16, 1);
+         m.at(kSecond, [&m] { m.moveMouse(88, 16, 1); });
+       },
+       WaitRequest().untilMouseChange(MouseState{1, 80, 16}), WaitEnd::mouse, 1000, "", 0},
   };
   for (const WaitCase& c : cases) {
     TempDir caseDir;
@@ -82,6 +84,8 @@ TEST_F(WaitTest, WhatEndsAWaitAndWhatHappensMeanwhile) {
     attachLine(m, 1, l);
     StandInSession s(m);
     s.reopenPort();
+    m.setMouseAvailable(true);
+    s.state.mousePresent = s.helpers.mouseReset();
     m.at(kFarAway, [] {});
     c.script(m, *l);
     const uint64_t start = m.nowMicros();

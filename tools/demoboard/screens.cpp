@@ -66,6 +66,8 @@ std::string menuScreen(std::string_view name) {
   item('C', "Chat line");
   item('A', "ANSI colour chart");
   item('T', "Cursor position test");
+  item('D', "Download KORVDEMO.BIN by Zmodem (auto-download, Alt-F4, receives it)");
+  item('U', "Upload a file by Zmodem (PgUp, Zmodem, once the board is ready)");
   item('G', "Goodbye (hang up)");
   s += colour("1;32") + "Command: " + colour("0;37");
   return s;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "tools/demoboard/transfer.h"
+
 namespace demoboard {
 
 namespace {
@@ -114,6 +116,44 @@ bool BoardSession::cursorTest() {
               std::to_string(column) + ".\r\n");
 }
 
+bool BoardSession::transfer(bool upload) {
+  if (upload) {
+    send("U\r\n\x1b[1;33mReady to receive by Zmodem.\x1b[0;37m Start your upload now (PgUp in Korvalin, Zmodem).\r\n");
+  } else {
+    send("D\r\n\x1b[1;33mSending " + std::string(kOfferedFile) +
+         " by Zmodem.\x1b[0;37m With auto-download on (Alt-F4) your terminal receives it by itself.\r\n");
+  }
+  TransferLine line;
+  line.send = [this](std::string_view bytes) { return send(bytes); };
+  line.receive = [this](int timeoutMs) -> std::optional<std::string> {
+    if (gone_) return std::nullopt;
+    std::string data;
+    data.swap(pending_);
+    if (!data.empty()) return data;
+    std::optional<std::string> bytes = connection_.receive(timeoutMs);
+    if (!bytes) {
+      gone_ = true;
+      return std::nullopt;
+    }
+    std::string reply;
+    codec_.receive(*bytes, data, reply);
+    if (!reply.empty() && !connection_.send(reply)) gone_ = true;
+    return data;
+  };
+  bool ok = false;
+  std::vector<Received> got =
+      upload ? runTransferProgram({"rz", "-R", "-q"}, {}, line, ok)
+             : runTransferProgram({"sz", "-q", kOfferedFile}, {{kOfferedFile, offeredFileContents()}}, line, ok);
+  if (gone_) return false;
+  if (!ok) return send("\r\n\x1b[1;31mThe board has no Zmodem program today.\x1b[0;37m\r\n");
+  std::string report = "\r\n\x1b[1;32mTransfer finished.\x1b[0;37m\r\n";
+  if (upload && got.empty()) report += "Nothing arrived.\r\n";
+  for (const Received& file : got) {
+    report += "Received " + file.name + ", " + std::to_string(file.size) + " bytes. Thank you!\r\n";
+  }
+  return send(report);
+}
+
 void BoardSession::run() {
   if (!connection_.send(codec_.greeting())) return;
   send(welcomeScreen());
@@ -137,6 +177,8 @@ void BoardSession::run() {
       case 'C': ok = chat(); break;
       case 'A': ok = colourChart(); break;
       case 'T': ok = cursorTest(); break;
+      case 'D': ok = transfer(false); break;
+      case 'U': ok = transfer(true); break;
       case 'G':
         send("G\r\n\x1b[1;33mGoodbye, " + name_ + ". Call again!\x1b[0m\r\n");
         return;

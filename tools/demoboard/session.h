@@ -39,6 +39,8 @@ class BoardSession {
   bool chat();
   bool colourChart();
   bool cursorTest();
+  // The file transfers (transfer.h): D offers the board's file, U takes an upload.
+  bool transfer(bool upload);
 
   Connection& connection_;
   TelnetCodec codec_;

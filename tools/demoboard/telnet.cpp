@@ -86,7 +86,9 @@ void TelnetCodec::receive(std::string_view bytes, std::string& data, std::string
           state_ = State::Iac;
         } else {
           data += static_cast<char>(c);
-          if (c == '\r') state_ = State::AfterCr;
+          // In binary mode a CR is a byte like any other (file transfers); only the NVT line end
+          // is CR LF or CR NUL.
+          if (c == '\r' && !remote_[telnet::kBinary]) state_ = State::AfterCr;
         }
         break;
       case State::Iac:
