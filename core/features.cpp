@@ -7,27 +7,26 @@
 #include "menus/help_screen.h"
 #include "menus/pull_down_menu.h"
 #include "menus/session_console.h"
+#include "session/viewing_screens.h"
 #include "setup/setup.h"
 #include "viewing/print_file.h"
 #include "viewing/screen_dump.h"
-#include "viewing/session_prompts.h"
-#include "viewing/viewing_screens.h"
 
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {
-  // A heap that cannot hold the ring leaves it unallocated: the viewer then shows black rows.
-  if (scrollback.allocate()) scrollback.clear();
-  PipelineHooks hooks = t_.pipeline.hooks();
-  hooks.storeScrollbackLine = [this] { scrollback.storeScrollbackLine(t_.screen); };
-  t_.pipeline.setHooks(std::move(hooks));
-}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {}
 
 void Features::runSetup() { runSetupOption(t_); }
 
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
+}
+
+PipelineHooks Features::receiveSteps() {
+  PipelineHooks steps;
+  // Still to come, a line each: steps.matchFastScreens, steps.zmodemDetect, steps.feedWordMatcher.
+  return steps;
 }
 
 bool Features::hotkey(uint8_t code) {
@@ -38,6 +37,7 @@ bool Features::hotkey(uint8_t code) {
   }
   if (code == scan::altLetter('S')) {
     korv::runSetup(t_);
+    t_.switchesChanged();  // the screens may have changed the settings as a whole
     return true;
   }
   if (code == scan::altLetter('D')) {
@@ -50,18 +50,19 @@ bool Features::hotkey(uint8_t code) {
   }
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
+    case scan::kAltF1 + 9: t_.toggleCapture(""); return true;
     case scan::kF10: runMenu(); return true;
     case scan::kHome: {
       SessionConsole console(t_);
       showHelpScreen(console, helpPlacesOf(t_.machine));
       return true;
     }
-    case scan::kEnd: runScrollbackViewer(t_, scrollback, mouseQuote()); return true;
+    case scan::kEnd: runScrollbackViewer(t_, t_.scrollback, mouseQuote()); return true;
     // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload, Alt-F10
     // capture, Alt-E the editor, Alt-F a script file, Alt-Q the mail reader, Alt-R the DOS shell.
     default: break;
   }
-  SessionPrompts prompts(t_);
+  SessionPrompts& prompts = t_.prompts;
   if (code == scan::altLetter('V')) {
     viewTextFile(t_, "", mouseQuote());
   } else if (code == scan::altLetter('L')) {
@@ -107,6 +108,7 @@ void Features::runMenu() {
       // FastScreen Config: editFastScreenSettings, once it is there.
       default: break;
     }
+    t_.switchesChanged();  // the screens may have changed the settings as a whole
   };
   menu.flip = [this](MenuToggle toggle) { flip(toggle); };
   menu.statusBarOn = [this] { return t_.state.statusBarOn; };
@@ -116,11 +118,11 @@ void Features::runMenu() {
 void Features::flip(MenuToggle toggle) {
   switch (toggle) {
     // The two whose keys show a message flip here as their keys do, without it.
-    case MenuToggle::FastMenu: t_.settings.fastScreensOn = !t_.settings.fastScreensOn; return;
+    case MenuToggle::FastMenu: t_.setFastScreensOn(!t_.settings.fastScreensOn); return;
     case MenuToggle::Music: (void)toggleTune(tune, t_.state.musicOn); return;
     default: break;
   }
-  // The others through their hot keys themselves. Capture does nothing until Alt-F10 does.
+  // The others through their hot keys themselves.
   static constexpr struct {
     MenuToggle toggle;
     char altLetter;  // or 0, and the Alt-F key's number

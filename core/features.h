@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/pipeline.h"
 #include "menus/pull_down_model.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
-#include "viewing/scrollback_buffer.h"
 
 namespace korv {
 
@@ -24,6 +24,9 @@ class Features {
   void runSetup();
   // Start-up step 14, before SCRIPTS.CFG: the features' own files (MUSIC.DAT, FASTSCN.DAT).
   void loadFiles();
+  // The receive pipeline's steps that features provide (FastScreens, the Zmodem detector, the word
+  // matcher); set once at start-up, after loadFiles.
+  PipelineHooks receiveSteps();
   // An extended key that belongs to a feature; false when none takes it.
   bool hotkey(uint8_t scanCode);
   // A mouse button pressed in the terminal.
@@ -33,9 +36,6 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
-  // The ring the End viewer shows. Until the pipeline's scrollback step stores into a ring of its
-  // own, this one is filled through the pipeline's scrollback hook.
-  ScrollbackBuffer scrollback;
 
  private:
   void runMenu();

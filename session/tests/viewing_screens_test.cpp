@@ -9,7 +9,7 @@
 #include "session/stand_in_session.h"
 #include "viewing/file_picker.h"
 #include "viewing/scrollback_buffer.h"
-#include "viewing/viewing_screens.h"
+#include "session/viewing_screens.h"
 
 namespace korv {
 namespace {
@@ -40,7 +40,7 @@ TEST_F(ViewingScreensTest, PickerPagesOnPageDownAndPutsTheMasksDirectoryInFront)
   });
   machine.typeTextAt(4000, "typed.txt\r");
   const VideoMemory before = screen().video();
-  EXPECT_EQ(pickFile(session, "sub/*.TXT"), "sub/typed.txt");
+  EXPECT_EQ(session.prompts.pickFile("sub/*.TXT"), "sub/typed.txt");
   EXPECT_EQ(firstPage.substr(0, 18), "Page Down for more");
   // The second page holds the one name that did not fit the first.
   EXPECT_EQ(secondPage.substr(0, 1), "F") << secondPage;
@@ -52,7 +52,7 @@ TEST_F(ViewingScreensTest, PickerPagesOnPageDownAndPutsTheMasksDirectoryInFront)
 
 TEST_F(ViewingScreensTest, OneMatchIsTakenWithoutAQuestion) {
   dir.write("ONLY.ANS", "x");
-  EXPECT_EQ(pickFile(session, "*.ANS"), "ONLY.ANS");
+  EXPECT_EQ(session.prompts.pickFile("*.ANS"), "ONLY.ANS");
 }
 
 TEST_F(ViewingScreensTest, ExitAtTheRingDumpsQuestionLeavesTheViewer) {

@@ -1,12 +1,10 @@
-#include "viewing/viewing_screens.h"
+#include "session/viewing_screens.h"
 
 #include "session/session.h"
 #include "viewing/file_ice_colours.h"
-#include "viewing/file_picker.h"
 #include "viewing/screen_dump.h"
 #include "viewing/scrollback_buffer.h"
 #include "viewing/scrollback_viewer.h"
-#include "viewing/session_prompts.h"
 #include "viewing/text_file_view.h"
 
 namespace korv {
@@ -54,32 +52,8 @@ TextWindow terminalWindow(const Session& session) {
   return TextWindow{1, session.state.statusBarOn ? 2 : 1, kScreenColumns, kScreenRows};
 }
 
-std::string pickFile(Session& session, std::string_view mask) {
-  Screen& screen = session.screen;
-  const uint8_t attribute = screen.textAttr();
-  const CursorPlace cursor(screen);
-  session.helpers.saveScreen();
-  FilePicker picker(session.machine.files(), mask);
-  picker.start(screen);
-  while (picker.morePages()) {
-    session.helpers.statusMessage("Page Down for more");
-    screen.setWindow(kPickerBox.left, kPickerBox.top, kPickerBox.right, kPickerBox.bottom);
-    picker.key(screen, nextKey(session, false));
-  }
-  std::string chosen = picker.oneMatch();
-  if (picker.listed() != 1) {
-    std::string typed;
-    session.helpers.statusPrompt("Filename (Enter to exit):", typed, true);
-    chosen = picker.answer(typed);
-  }
-  session.helpers.restoreScreen();
-  screen.setTextAttr(attribute);
-  cursor.restore(screen, terminalWindow(session));
-  return chosen;
-}
-
 void runScrollbackViewer(Session& session, const ScrollbackBuffer& ring, const MousePress& press) {
-  SessionPrompts prompts(session);
+  SessionPrompts& prompts = session.prompts;
   ScrollbackViewer viewer(session.screen, ring);
   viewer.open();
   for (;;) {
@@ -109,11 +83,11 @@ void viewTextFile(Session& session, std::string_view name, const MousePress& pre
   Screen& screen = session.screen;
   const uint8_t attribute = screen.textAttr();
   const CursorPlace cursor(screen);
-  SessionPrompts prompts(session);
+  SessionPrompts& prompts = session.prompts;
   std::string mask(name);
   if (mask.empty()) mask = prompts.ask("View what ASCII/ANSI file? ");
   // Typed or given, the name is the picker's mask: one match is taken at once, a wildcard lists.
-  const std::string chosen = pickFile(session, mask);
+  const std::string chosen = prompts.pickFile(mask);
   if (chosen.empty()) {
     cursor.restore(screen, screen.window());
     return;

@@ -1,7 +1,8 @@
 #pragma once
-// The viewing tools as the terminal runs them: the loops that wait for the user's keys around the
-// pure pieces of this folder (the picker box, the scrollback view, the file viewer's pages). Each
-// runs to its end inside the main loop; received text waits in the receive ring meanwhile.
+// The viewers as the terminal runs them: the loops that wait for the user's keys around the pure
+// pieces of viewing/ (the scrollback view, the file viewer's pages); the picker is the session's
+// prompts' (session_prompts.h). Each runs to its end inside the main loop; received text waits in
+// the receive ring meanwhile.
 
 #include <functional>
 #include <string>
@@ -16,11 +17,6 @@ class Session;
 
 // The text window of the terminal: rows 2 to 25 under the status line, rows 1 to 25 without it.
 TextWindow terminalWindow(const Session& session);
-
-// The file picker box on `mask` (empty: "*.*"): the chosen name with the mask's directory in
-// front, or empty when nothing was chosen. The screen, the colours and the terminal window are as
-// before afterwards.
-std::string pickFile(Session& session, std::string_view mask);
 
 // What a mouse press does while a viewer waits for a key (the terminal's mouse quote); without
 // one a press only waits for its release.
