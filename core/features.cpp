@@ -3,7 +3,15 @@
 #include "core/terminal.h"
 #include "dialscreen/dialing_directory.h"
 #include "dialscreen/mouse_click.h"
+#include "fastscreens/fast_screen_settings.h"
+#include "menus/help_files.h"
+#include "menus/help_screen.h"
+#include "menus/pull_down_menu.h"
+#include "menus/session_console.h"
+#include "session/viewing_screens.h"
 #include "setup/setup.h"
+#include "viewing/print_file.h"
+#include "viewing/screen_dump.h"
 
 namespace korv {
 
@@ -48,18 +56,107 @@ bool Features::hotkey(uint8_t code) {
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
     case scan::kAltF1 + 9: t_.toggleCapture(""); return true;
-    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, PgUp and
-    // PgDn the transfer menus, Ins the ASCII upload, Alt-E the editor, Alt-F a script file, Alt-L
-    // the screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS shell, Alt-V the file
-    // viewer.
-    default: return false;
+    case scan::kF10: runMenu(); return true;
+    case scan::kHome: {
+      SessionConsole console(t_);
+      showHelpScreen(console, helpPlacesOf(t_.machine));
+      return true;
+    }
+    case scan::kEnd: runScrollbackViewer(t_, t_.scrollback, mouseQuote()); return true;
+    // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload, Alt-F10
+    // capture, Alt-E the editor, Alt-F a script file, Alt-Q the mail reader, Alt-R the DOS shell.
+    default: break;
+  }
+  SessionPrompts& prompts = t_.prompts;
+  if (code == scan::altLetter('V')) {
+    viewTextFile(t_, "", mouseQuote());
+  } else if (code == scan::altLetter('L')) {
+    dumpScreen(prompts, t_.machine.files(), t_.screen);
+  } else if (code == scan::altLetter('P')) {
+    (void)printFile(prompts, t_.machine.files(), t_.machine.printer());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Features::runMenu() {
+  SessionConsole console(t_);
+  MenuFeatures menu;
+  menu.showHelp = [this, &console] { showHelpScreen(console, helpPlacesOf(t_.machine)); };
+  // Dial and Emulation as their hot keys.
+  menu.dial = [this] { (void)hotkey(scan::altLetter('D')); };
+  menu.emulation = [this] { (void)hotkey(scan::altLetter('G')); };
+  menu.file = [this](FileEntry entry) {
+    switch (entry) {
+      case FileEntry::View: viewTextFile(t_, "", mouseQuote()); break;
+      case FileEntry::ExitToDos:
+        // As Alt-X, but from inside the menu, which does not return: the exit path, then the end.
+        t_.exitProgram(0);
+        t_.machine.halt(0);
+      // Edit: the external editor (runEditor), as Alt-E.
+      // Download: the download command of Page Down (saveScreen, runDownload, capture for ASCII).
+      // Upload: the upload command of Page Up (saveScreen, runUpload, the ASCII upload).
+      // Script: runScriptFile with an empty name, as Alt-F.
+      // Jump to DOS: the DOS shell (shellToDos), as Alt-R.
+      default: break;
+    }
+  };
+  menu.setup = [this](SetupEntry entry) {
+    // A screen entered from the menu has a run of its own: nothing is saved from here.
+    SetupRun run;
+    switch (entry) {
+      case SetupEntry::Communications: editCommSettings(t_, run); break;
+      case SetupEntry::VideoAdjust: editColors(t_, run); break;
+      case SetupEntry::TranslateTable: editTranslateTable(t_, run); break;
+      case SetupEntry::FastScreenConfig: editFastScreenSettings(t_, run.settingsChanged); break;
+      // Macros and Online Scripts: editMacros and editOnlineScripts, once they are there.
+      default: break;
+    }
+    t_.switchesChanged();  // the screens may have changed the settings as a whole
+  };
+  menu.flip = [this](MenuToggle toggle) { flip(toggle); };
+  menu.statusBarOn = [this] { return t_.state.statusBarOn; };
+  runPullDownMenu(console, menu);
+}
+
+void Features::flip(MenuToggle toggle) {
+  switch (toggle) {
+    // The two whose keys show a message flip here as their keys do, without it.
+    case MenuToggle::FastMenu: t_.setFastScreensOn(!t_.settings.fastScreensOn); return;
+    case MenuToggle::Music: (void)toggleTune(tune, t_.state.musicOn); return;
+    default: break;
+  }
+  // The others through their hot keys themselves.
+  static constexpr struct {
+    MenuToggle toggle;
+    char altLetter;  // or 0, and the Alt-F key's number
+    int altF;
+  } kKeys[] = {
+      {MenuToggle::ChatMode, 'O', 0},     {MenuToggle::OnlineScripts, 'T', 0}, {MenuToggle::DecodeAscii, 0, 2},
+      {MenuToggle::WriteAscii, 0, 3},     {MenuToggle::AutoUpload, 0, 4},      {MenuToggle::NoBeep, 0, 5},
+      {MenuToggle::StatusBar, 0, 6},      {MenuToggle::Rainbow, 0, 7},         {MenuToggle::QuoteReverse, 0, 9},
+      {MenuToggle::Capture, 0, 10},
+  };
+  for (const auto& key : kKeys) {
+    if (key.toggle != toggle) continue;
+    t_.hotkeys.extendedKey(key.altLetter != 0 ? scan::altLetter(key.altLetter)
+                                              : static_cast<uint8_t>(scan::kAltF1 + key.altF - 1));
+    return;
   }
 }
 
-void Features::mouseButton() {
-  MouseClickHooks mouse;
-  // TODO(help): the help screen for a press on the top row right of the switches, once it is wired.
-  mouseClick(t_, mouse);
+void Features::mouseButton() { mouseQuote()(); }
+
+std::function<void()> Features::mouseQuote() {
+  return [this] {
+    MouseClickHooks mouse;
+    mouse.showHelp = [this] {
+      SessionConsole console(t_);
+      showHelpScreen(console, helpPlacesOf(t_.machine));
+    };
+    mouseClick(t_, mouse);
+  };
 }
 
 void Features::shutdown() {

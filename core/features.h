@@ -5,9 +5,11 @@
 // by name. Keys and steps that no feature has taken yet do nothing.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/pipeline.h"
 #include "fastscreens/fast_screens.h"
+#include "menus/pull_down_model.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
 
@@ -38,6 +40,14 @@ class Features {
   FastScreens fastScreens;
 
  private:
+  void runMenu();
+  // A mouse press on the terminal's or a viewer's screen: the status-line switches, the help, or
+  // the quote along the row.
+  std::function<void()> mouseQuote();
+  // The Toggles box: the switch of the hot key in the entry's text, flipped as that key flips it
+  // but without the key's status-line message.
+  void flip(MenuToggle toggle);
+
   Terminal& t_;
 };
 
