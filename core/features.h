@@ -8,6 +8,7 @@
 
 #include "music/background_tune.h"
 #include "music/music_table.h"
+#include "script/session_scripts.h"
 
 namespace korv {
 
@@ -21,8 +22,16 @@ class Features {
   void runSetup();
   // Start-up step 14, before SCRIPTS.CFG: the features' own files (MUSIC.DAT, FASTSCN.DAT).
   void loadFiles();
+  // Right after SCRIPTS.CFG has been read.
+  void settingsLoaded();
+  // After a hot key or menu entry may have switched something a pipeline step depends on
+  // (scriptsOn, autoUpload, word capture, the global scan).
+  void switchesChanged();
   // An extended key that belongs to a feature; false when none takes it.
   bool hotkey(uint8_t scanCode);
+  // The setup menu's M and O.
+  bool editMacros();
+  bool editOnlineScripts();
   // A mouse button pressed in the terminal.
   void mouseButton();
   // The shutdown handler's first step, before the tick vector is put back.
@@ -30,8 +39,13 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
+  // The macros, script files and online scripts.
+  SessionScripts scripts;
 
  private:
+  // The word matcher is a step of the receive pipeline only while it must see every character.
+  void refreshWordMatcherStep();
+
   Terminal& t_;
 };
 

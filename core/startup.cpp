@@ -31,6 +31,7 @@ void Terminal::startUp() {
 
   features.loadFiles();
   loadSettings(machine, settings, activePort, log);
+  features.settingsLoaded();
   logEvent(kLogStarted);
   sessionOpen_ = true;
   // The window is cleared before the port is opened rather than after, so that a failure to open
