@@ -60,8 +60,11 @@ ScriptEvent SessionScripts::wait(uint8_t what) {
     request.byte = (what & kWaitReceived) != 0;
     request.carrierChange = (what & (kWaitCarrierUp | kWaitCarrierLost)) != 0;
     request.withStatusLine();
-    request.onInputEnd(InputEnd::endsWait);
-    if (machine.inputEnded()) request.until(machine.nowMicros() + kScriptInputEndedQuietMicros);
+    if (machine.inputEnded()) {
+      request.until(machine.nowMicros() + kScriptInputEndedQuietMicros).onInputEnd(InputEnd::deadlineOnly);
+    } else {
+      request.onInputEnd(InputEnd::endsWait);
+    }
     switch (session_.wait(request)) {
       case WaitEnd::key: return {Kind::key, machine.keyboard().readKey()};
       case WaitEnd::received: return {Kind::received, serial.receiveChar()};
