@@ -8,6 +8,8 @@
 #include "menus/help_screen.h"
 #include "menus/pull_down_menu.h"
 #include "menus/session_console.h"
+#include "script/macro_editors.h"
+#include "script/outside_programs.h"
 #include "session/viewing_screens.h"
 #include "setup/setup.h"
 #include "viewing/print_file.h"
@@ -16,7 +18,13 @@
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), fastScreens(terminal), t_(terminal) {}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable),
+      fastScreens(terminal),
+      scripts(terminal),
+      t_(terminal) {
+  // The file picker and the file viewer for the scripts' "@" and wildcard names.
+  scripts.viewFileHook = [this](std::string_view name) { viewTextFile(t_, name, mouseQuote()); };
+}
 
 void Features::runSetup() { runSetupOption(t_); }
 
@@ -30,26 +38,57 @@ PipelineHooks Features::receiveSteps() {
   // Called after loadFiles: with no screen installed the matcher has nothing to find, so it is no
   // step at all and the received text keeps its short paths.
   if (fastScreens.loaded()) steps.matchFastScreens = [this](uint8_t c) { fastScreens.matchFastScreens(c); };
-  // Still to come, a line each: steps.zmodemDetect, steps.feedWordMatcher.
+  // The word matcher's step comes and goes with what it must see (refreshWordMatcherStep).
+  // Still to come: steps.zmodemDetect.
   return steps;
 }
 
+void Features::settingsLoaded() {
+  scripts.matcher.onlineScriptsChanged();
+  refreshWordMatcherStep();
+}
+
+void Features::switchesChanged() { refreshWordMatcherStep(); }
+
+void Features::refreshWordMatcherStep() {
+  PipelineHooks hooks = t_.pipeline.hooks();
+  const bool wanted = !scripts.matcher.idle();
+  if (wanted == static_cast<bool>(hooks.feedWordMatcher)) return;
+  if (wanted) {
+    hooks.feedWordMatcher = [this](uint8_t c) { scripts.feedWordMatcher(c); };
+  } else {
+    hooks.feedWordMatcher = nullptr;
+  }
+  t_.pipeline.setHooks(std::move(hooks));
+}
+
+bool Features::editMacros() { return korv::editMacros(t_); }
+
+bool Features::editOnlineScripts() {
+  const bool changed = korv::editOnlineScripts(t_, [this] { scripts.matcher.onlineScriptsChanged(); });
+  refreshWordMatcherStep();
+  return changed;
+}
+
 bool Features::hotkey(uint8_t code) {
-  if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
+  if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) {  // the macros, 1 to 10
+    scripts.runMacroKey(code - scan::kAlt1 + 1);
+    return true;
+  }
   if (code == scan::altLetter('G')) {
     editEmulation(t_);
     return true;
   }
   if (code == scan::altLetter('S')) {
     korv::runSetup(t_);
+    scripts.matcher.onlineScriptsChanged();  // its O entry may have changed the triggers
     t_.switchesChanged();  // the screens may have changed the settings as a whole
     return true;
   }
   if (code == scan::altLetter('D')) {
     DialScreenHooks dialing;
     dialing.tune = &tune;
-    // TODO(script): the entry's script on connection, `runScriptFile` of script/, once it is there:
-    //   dialing.runScriptFile = [this](const std::string& name) { runScriptFile(t_, name); };
+    dialing.runScriptFile = [this](const std::string& name) { scripts.runScriptFile(name); };
     runDialingDirectory(t_, dialing);
     return true;
   }
@@ -63,12 +102,19 @@ bool Features::hotkey(uint8_t code) {
       return true;
     }
     case scan::kEnd: runScrollbackViewer(t_, t_.scrollback, mouseQuote()); return true;
-    // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload, Alt-F10
-    // capture, Alt-E the editor, Alt-F a script file, Alt-Q the mail reader, Alt-R the DOS shell.
+    // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload.
     default: break;
   }
   SessionPrompts& prompts = t_.prompts;
-  if (code == scan::altLetter('V')) {
+  if (code == scan::altLetter('F')) {
+    scripts.runScriptFile("");
+  } else if (code == scan::altLetter('R')) {
+    shellToDos(t_);
+  } else if (code == scan::altLetter('E')) {
+    runEditor(t_);
+  } else if (code == scan::altLetter('Q')) {
+    runMailReader(t_);
+  } else if (code == scan::altLetter('V')) {
     viewTextFile(t_, "", mouseQuote());
   } else if (code == scan::altLetter('L')) {
     dumpScreen(prompts, t_.machine.files(), t_.screen);
@@ -94,11 +140,11 @@ void Features::runMenu() {
         // As Alt-X, but from inside the menu, which does not return: the exit path, then the end.
         t_.exitProgram(0);
         t_.machine.halt(0);
-      // Edit: the external editor (runEditor), as Alt-E.
+      case FileEntry::Edit: runEditor(t_); break;
       // Download: the download command of Page Down (saveScreen, runDownload, capture for ASCII).
       // Upload: the upload command of Page Up (saveScreen, runUpload, the ASCII upload).
-      // Script: runScriptFile with an empty name, as Alt-F.
-      // Jump to DOS: the DOS shell (shellToDos), as Alt-R.
+      case FileEntry::Script: scripts.runScriptFile(""); break;
+      case FileEntry::JumpToDos: shellToDos(t_); break;
       default: break;
     }
   };
@@ -110,7 +156,8 @@ void Features::runMenu() {
       case SetupEntry::VideoAdjust: editColors(t_, run); break;
       case SetupEntry::TranslateTable: editTranslateTable(t_, run); break;
       case SetupEntry::FastScreenConfig: editFastScreenSettings(t_, run.settingsChanged); break;
-      // Macros and Online Scripts: editMacros and editOnlineScripts, once they are there.
+      case SetupEntry::Macros: (void)editMacros(); break;
+      case SetupEntry::OnlineScripts: (void)editOnlineScripts(); break;
       default: break;
     }
     t_.switchesChanged();  // the screens may have changed the settings as a whole

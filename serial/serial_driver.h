@@ -111,6 +111,11 @@ class SerialDriver {
   std::span<const uint8_t> receivedBlock() const;
   // Takes the first `count` bytes of receivedBlock(), as that many takeByte calls would.
   void takeReceived(size_t count);
+  // Up to the last `count` bytes taken from the ring, oldest first: the ring keeps them until new
+  // bytes land there, so a reader that wants to know what arrived lately (the recent received
+  // words, worked out only when asked) needs no copy of every byte. Slots never written read as
+  // NULs.
+  std::string recentlyTaken(size_t count) const;
 
  private:
   void handleInterrupt();
