@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace korv {
 
@@ -21,14 +22,19 @@ size_t MemorySource::read(char* buffer, size_t size) {
   return n;
 }
 
-bool FileSource::open(const std::string& hostPath) {
+bool FileSource::openToReadAtOnce(const std::string& hostPath) {
   close();
   failed_ = false;
-  int fd;
   do {
-    fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+    fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  regular_ = true;
+  return fd_ >= 0;
+}
+
+bool FileSource::open(const std::string& hostPath) {
+  if (!openToReadAtOnce(hostPath)) return false;
+  int fd = std::exchange(fd_, -1);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
@@ -36,14 +42,31 @@ bool FileSource::open(const std::string& hostPath) {
     return false;
   }
   fd_ = fd;
+  regular_ = S_ISREG(info.st_mode);
   return true;
 }
 
 size_t FileSource::read(char* buffer, size_t size) {
+  size_t done = std::min(size, aheadEnd_ - aheadPos_);  // what was read ahead comes first
+  if (done > 0) std::memcpy(buffer, ahead_.get() + aheadPos_, done);
+  aheadPos_ += done;
+  if (done == size) return done;
+  if (size - done >= kReadAhead) return done + readFromSystem(buffer + done, size - done);
+  if (!ahead_) ahead_ = std::make_unique_for_overwrite<char[]>(kReadAhead);
+  aheadPos_ = 0;
+  aheadEnd_ = readFromSystem(ahead_.get(), kReadAhead);
+  size_t more = std::min(size - done, aheadEnd_);
+  std::memcpy(buffer + done, ahead_.get(), more);
+  aheadPos_ = more;
+  return done + more;
+}
+
+size_t FileSource::readFromSystem(char* buffer, size_t size) {
   if (fd_ < 0 || failed_) return 0;
   size_t done = 0;
-  // A short read is no end on every kind of file, so the read goes on until the buffer is full or
-  // the file says it has ended.
+  // A regular file reads short only at its end, so one read is enough (a second would only say
+  // so); a device or pipe may read short anywhere, so its reading goes on until the buffer is
+  // full or it has ended.
   while (done < size) {
     ssize_t n = ::read(fd_, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
@@ -53,11 +76,13 @@ size_t FileSource::read(char* buffer, size_t size) {
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
+    if (regular_) break;
   }
   return done;
 }
 
 bool FileSource::seek(uint64_t position) {
+  aheadPos_ = aheadEnd_ = 0;
   if (fd_ < 0 || ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
     failed_ = true;
     return false;
@@ -72,6 +97,7 @@ std::optional<uint64_t> FileSource::size() const {
 }
 
 void FileSource::close() {
+  aheadPos_ = aheadEnd_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -85,6 +111,12 @@ TextLines::TextLines(ByteSource& source, CtrlZ ctrlZ, size_t bufferSize)
 void TextLines::restart() {
   pos_ = end_ = 0;
   pendingCr_ = ended_ = false;
+}
+
+bool TextLines::readAhead() {
+  restart();
+  fill();
+  return !source_.failed();
 }
 
 bool TextLines::fill() {
@@ -142,7 +174,14 @@ bool TextLines::skipLine() {
 
 bool TextFile::open(const std::string& hostPath) {
   lines_.restart();
-  return file_.open(hostPath);
+  // The first read tells a directory (or an unreadable file) from a text, with no system call
+  // more than the reading needs.
+  if (!file_.openToReadAtOnce(hostPath)) return false;
+  if (!lines_.readAhead()) {
+    file_.close();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korv

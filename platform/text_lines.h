@@ -25,8 +25,8 @@ namespace korv {
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Fills up to `size` bytes of `buffer`; returns how many, 0 at the end of the data (or after a
-  // failed read, which failed() then reports).
+  // Fills up to `size` bytes of `buffer`; returns how many, fewer only at the end of the data, 0
+  // once it has ended (or after a failed read, which failed() then reports).
   virtual size_t read(char* buffer, size_t size) = 0;
   // True once a read has failed, as opposed to reaching the end.
   virtual bool failed() const { return false; }
@@ -43,7 +43,9 @@ class MemorySource final : public ByteSource {
   size_t position_ = 0;
 };
 
-// A host file read in order, and for the binary formats at a chosen position.
+// A host file read in order, and for the binary formats at a chosen position. A large read goes
+// straight into the caller's buffer; small reads (a 128-byte header, a few blocks of text) are
+// served from a block read ahead, so reading a record at a time costs no system call per record.
 class FileSource final : public ByteSource {
  public:
   FileSource() = default;
@@ -54,6 +56,10 @@ class FileSource final : public ByteSource {
   // False when the file cannot be opened for reading (missing, not permitted, a directory: one
   // opens on Linux but was no file on DOS); `errno` then says why. Closes a file opened before.
   [[nodiscard]] bool open(const std::string& hostPath);
+  // The same without asking the system what the file is, for a reader that reads at once (a text
+  // read afresh for every message shown): its first read fails on a directory. Each read then
+  // makes one system call and may return fewer bytes before the end.
+  [[nodiscard]] bool openToReadAtOnce(const std::string& hostPath);
   bool isOpen() const { return fd_ >= 0; }
   size_t read(char* buffer, size_t size) override;
   bool failed() const override { return failed_; }
@@ -63,9 +69,16 @@ class FileSource final : public ByteSource {
   [[nodiscard]] std::optional<uint64_t> size() const;
   void close();
 
+  static constexpr size_t kReadAhead = 4096;
+
  private:
+  size_t readFromSystem(char* buffer, size_t size);
+
   int fd_ = -1;
+  bool regular_ = false;
   bool failed_ = false;
+  std::unique_ptr<char[]> ahead_;  // made at the first small read
+  size_t aheadPos_ = 0, aheadEnd_ = 0;
 };
 
 enum class CtrlZ { endsText, isText };
@@ -89,6 +102,8 @@ class TextLines {
   // Forgets what was buffered, to read the source afresh from where it now stands (a file opened
   // again); the buffer is kept, so a reader used for many files allocates once.
   void restart();
+  // Reads the first block now; false when that read failed.
+  [[nodiscard]] bool readAhead();
 
  private:
   bool fill();

@@ -108,6 +108,19 @@ TEST(FileSource, ReadsAtAPositionAndKnowsItsSize) {
   EXPECT_EQ(std::string(bytes, 4), "6789");
   EXPECT_EQ(file.read(bytes, sizeof bytes), 0u);
   EXPECT_FALSE(file.failed());
+
+  // Small reads come from a block read ahead, a seek forgets it, a large read takes the rest.
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += std::to_string(i % 10);
+  dir.write("BIG.DAT", big + big + big);
+  ASSERT_TRUE(file.open(dir.file("BIG.DAT")));
+  std::string got(9000, '?');
+  ASSERT_EQ(file.read(got.data(), 3), 3u);
+  ASSERT_EQ(file.read(got.data() + 3, 5), 5u);
+  ASSERT_TRUE(file.seek(2));
+  ASSERT_EQ(file.read(got.data() + 2, 6), 6u);
+  EXPECT_EQ(file.read(got.data() + 8, 8992), 8992u);
+  EXPECT_EQ(got, big + big + big);
 }
 
 }  // namespace
