@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "config/settings_reader.h"
 #include "platform/machine.h"
+#include "platform/output_file.h"
 #include "platform/timer.h"
 
 namespace korv {
@@ -202,23 +203,20 @@ void AutoConfig::writeNewConfig() {
   // leaves part of a configuration behind.
   std::string contents = formatSettings(newConfigSettings(static_cast<uint16_t>(foundPort_)));
   abortOnKey();
-  std::string error;
-  if (!replaceFileSafely(machine_.files().resolve(kSettingsFileName), contents, &error)) {
-    fileError(kSettingsFileName, error);
+  if (FileResult r = replaceFile(machine_.files().resolve(kSettingsFileName), contents); !r) {
+    fileError(kSettingsFileName, r.message);
   }
 }
 
 void AutoConfig::convertConfig() {
   const std::string configPath = machine_.files().resolve(kSettingsFileName);
   const std::string workPath = machine_.files().resolve(kWorkFile);
-  std::string error;
-  if (!replaceFileSafely(workPath, "", &error)) fileError(kWorkFile, error);
+  if (FileResult r = replaceFile(workPath, ""); !r) fileError(kWorkFile, r.message);
   auto stop = [this] { return machine_.keyboard().keyPressed(); };
 
-  TextReader counting;
+  TextFile counting;
   if (!counting.open(configPath)) fileError(kSettingsFileName, "cannot be read");
-  FileLines countSource(counting);
-  auto count = countLines(countSource, stop);
+  auto count = countLines(counting.lines(), stop);
   counting.close();
   if (!count) abortConfiguration();
 
@@ -233,15 +231,14 @@ void AutoConfig::convertConfig() {
   }
 
   writeAt(kMessageColumn, kMessageRow, kConvertingAttr, " Converting Korvalin Configuration File. ");
-  TextReader old;
+  TextFile old;
   if (!old.open(configPath)) fileError(kSettingsFileName, "cannot be read");
-  FileLines oldLines(old);
-  auto converted = korv::convertConfig(oldLines, layout, stop);
+  auto converted = korv::convertConfig(old.lines(), layout, stop);
   old.close();
   if (!converted) abortConfiguration();
-  if (!replaceFileSafely(workPath, *converted, &error)) fileError(kWorkFile, error);
+  if (FileResult r = replaceFile(workPath, *converted); !r) fileError(kWorkFile, r.message);
   // The old layout's readers stopped at the end of their lines; one more empty line ends the file.
-  if (!replaceFileSafely(configPath, *converted + "\r\n", &error)) fileError(kSettingsFileName, error);
+  if (FileResult r = replaceFile(configPath, *converted + "\r\n"); !r) fileError(kSettingsFileName, r.message);
   (void)machine_.files().remove(kWorkFile);
 }
 

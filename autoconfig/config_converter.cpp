@@ -8,7 +8,7 @@ namespace {
 
 class Writer {
  public:
-  Writer(LineSource& old, const std::function<bool()>& stop) : old_(old), stop_(stop) {}
+  Writer(TextLines& old, const std::function<bool()>& stop) : old_(old), stop_(stop) {}
   // Copies `count` lines of the old file (past its end they are empty).
   bool copy(int count) {
     std::string line;
@@ -28,7 +28,7 @@ class Writer {
   std::string take() { return std::move(out_); }
 
  private:
-  LineSource& old_;
+  TextLines& old_;
   const std::function<bool()>& stop_;
   std::string out_;
 };
@@ -50,7 +50,7 @@ ConfigLayout layoutForLineCount(size_t lineCount) {
   return ConfigLayout::Current;
 }
 
-std::optional<size_t> countLines(LineSource& lines, const std::function<bool()>& stop) {
+std::optional<size_t> countLines(TextLines& lines, const std::function<bool()>& stop) {
   size_t count = 0;
   std::string line;
   while (lines.readLine(line, 0)) {
@@ -60,7 +60,7 @@ std::optional<size_t> countLines(LineSource& lines, const std::function<bool()>&
   return count;
 }
 
-std::optional<std::string> convertConfig(LineSource& old, ConfigLayout layout,
+std::optional<std::string> convertConfig(TextLines& old, ConfigLayout layout,
                                          const std::function<bool()>& stop) {
   Writer w(old, stop);
   bool ok = true;

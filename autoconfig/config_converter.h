@@ -23,11 +23,11 @@ enum class ConfigLayout { ThreeTriggerWords, FiveTriggerWords, Current };
 ConfigLayout layoutForLineCount(size_t lineCount);
 
 // Counts the lines; nothing when `stop` says so (it is asked once a line).
-std::optional<size_t> countLines(LineSource& lines, const std::function<bool()>& stop);
+std::optional<size_t> countLines(TextLines& lines, const std::function<bool()>& stop);
 
 // The converted lines (each ended by CR LF) for an older file read from its first line; lines
 // beyond those used are not read. Nothing when `stop` says so (asked once a line).
-std::optional<std::string> convertConfig(LineSource& old, ConfigLayout layout,
+std::optional<std::string> convertConfig(TextLines& old, ConfigLayout layout,
                                          const std::function<bool()>& stop);
 
 }  // namespace korv

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "config/settings_reader.h"
 #include "platform/machine.h"
+#include "platform/output_file.h"
 
 namespace korv {
 
@@ -54,7 +55,7 @@ void clearWholeScreen(Screen& screen) {
 }  // namespace
 
 void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, SessionLog& log) {
-  TextReader file;
+  TextFile file;
   if (!file.open(machine.files().resolve(kSettingsFileName))) {
     runMissingFileProcedure(machine);
     // The configuration program said it succeeded but left no file (it ran in another directory,
@@ -66,8 +67,7 @@ void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, Se
     }
   }
 
-  FileLines lines(file);
-  SettingsReader reader(lines);
+  SettingsReader reader(file.lines());
   reader.readScriptsAndMacros(settings);
   stopOnBadNumber(machine, reader);
   reader.readLogFileName(settings, !settings.logFileName.empty());
@@ -84,12 +84,9 @@ void loadSettings(Machine& machine, Settings& settings, uint16_t& activePort, Se
 }
 
 SaveResult saveSettings(Machine& machine, const Settings& settings) {
-  std::string error;
-  if (replaceFileSafely(machine.files().resolve(kSettingsFileName), formatSettings(settings),
-                        &error)) {
-    return {};
-  }
-  std::string message = std::string(kSettingsFileName) + " not saved: " + error;
+  FileResult written = replaceFile(machine.files().resolve(kSettingsFileName), formatSettings(settings));
+  if (written) return {};
+  std::string message = std::string(kSettingsFileName) + " not saved: " + written.message;
   if (message.size() > kScreenColumns - 1) message.resize(kScreenColumns - 1);
   return {false, message};
 }

@@ -1,9 +1,7 @@
 // The session log file.
 #include "config/session_log.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include "config/settings.h"
 #include "platform/machine.h"
+#include "platform/output_file.h"
 
 namespace korv {
 
@@ -29,10 +28,7 @@ int dosErrorForOpen(int error, const std::string& path) {
                          ::stat(path.substr(0, std::max<size_t>(slash, 1)).c_str(), &info) == 0;
       return parentThere ? 2 : 3;
     }
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    default: return 5;  // access denied: permissions, a directory of that name, a read-only disk
+    default: return dosErrorOf(error, 5);  // else access denied: a directory of that name, ...
   }
 }
 
@@ -75,40 +71,29 @@ SessionLog::~SessionLog() { close(); }
 void SessionLog::open(std::string_view name) {
   close();
   std::string path = machine_.files().resolve(name);
-  // O_APPEND: every line lands at the end, also when the file grew meanwhile.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    machine_.runtimeError(dosErrorForOpen(errno, path), "log file " + std::string(name));
+  // Appending: every line lands at the end, also when the file grew meanwhile.
+  if (FileResult r = file_.open(path, OpenMode::append, 0644); !r) {
+    machine_.runtimeError(dosErrorForOpen(r.error, path), "log file " + std::string(name));
   }
-  fd_ = fd;
   openedName_ = name;
 }
 
 void SessionLog::logEvent(std::string_view message) {
-  if (settings_.logFileName.empty() || fd_ < 0) return;
+  if (settings_.logFileName.empty() || !file_.isOpen()) return;
   DosDate date;
   DosTime time;
   machine_.readWallClock(date, time);
   std::string line = formatLogLine(date, time, message);
   line += "\r\n";
-  // One write per line, straight to the system: nothing waits in a buffer of ours when the
+  // Each line is handed to the system at once: nothing waits in a buffer of ours when the
   // program ends by a signal or a crash.
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string name = openedName_;
-      close();  // a report path that logs again must not write to the broken file
-      machine_.runtimeError(kDiskWriteError, "log file " + name);
-    }
-    done += static_cast<size_t>(n);
+  if (!file_.write(line) || !file_.flush()) {
+    std::string name = openedName_;
+    close();  // a report path that logs again must not write to the broken file
+    machine_.runtimeError(kDiskWriteError, "log file " + name);
   }
 }
 
-void SessionLog::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void SessionLog::close() { (void)file_.close(); }
 
 }  // namespace korv

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_file.h"
 #include "platform/timer.h"
 
 namespace korv {
@@ -62,7 +63,7 @@ class SessionLog {
   // Opens the DOS file `name` for appending, creating it when it does not exist. A file that can
   // be neither opened nor created ends the program with a run-time error (the DOS error number).
   void open(std::string_view name);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
   // Appends one line stamped with the machine's date and time; nothing when the log name is
   // empty or no log is open. A failed write ends the program with a run-time error.
   void logEvent(std::string_view message);
@@ -71,7 +72,7 @@ class SessionLog {
  private:
   Machine& machine_;
   const Settings& settings_;
-  int fd_ = -1;
+  OutputFile file_;
   std::string openedName_;
 };
 

@@ -94,23 +94,6 @@ std::string formatSettings(const Settings& s) {
   return out;
 }
 
-bool MemoryLines::readLine(std::string& line, size_t maxLength) {
-  line.clear();
-  if (position_ >= data_.size()) return false;
-  size_t end = position_;
-  while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') ++end;
-  line.assign(data_.substr(position_, std::min(end - position_, maxLength)));
-  position_ = end;
-  if (position_ < data_.size()) {
-    if (data_[position_] == '\r' && position_ + 1 < data_.size() && data_[position_ + 1] == '\n') {
-      position_ += 2;
-    } else {
-      ++position_;
-    }
-  }
-  return true;
-}
-
 bool SettingsReader::nextLine(std::string& line, size_t maxLength) {
   line.clear();
   if (ended_ || failed_) return false;

@@ -18,43 +18,14 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "platform/dos_files.h"
+#include "platform/text_lines.h"
 
 namespace korv {
 
-// Lines of a text file, with the platform reader's line ends (CR LF, LF or a lone CR).
-class LineSource {
- public:
-  virtual ~LineSource() = default;
-  // False at the end of the data. At most maxLength characters are kept; the rest is skipped.
-  virtual bool readLine(std::string& line, size_t maxLength) = 0;
-};
-
-class FileLines final : public LineSource {
- public:
-  explicit FileLines(TextReader& reader) : reader_(reader) {}
-  bool readLine(std::string& line, size_t maxLength) override {
-    return reader_.readLine(line, maxLength);
-  }
-
- private:
-  TextReader& reader_;
-};
-
-// Lines held in memory (tests, fuzzing, the converter's own data).
-class MemoryLines final : public LineSource {
- public:
-  explicit MemoryLines(std::string_view data) : data_(data) {}
-  bool readLine(std::string& line, size_t maxLength) override;
-
- private:
-  std::string_view data_;
-  size_t position_ = 0;
-};
-
 class SettingsReader {
  public:
-  explicit SettingsReader(LineSource& lines) : lines_(lines) {}
+  // `lines` is a TextFile's lines or MemoryLines (tests, fuzzing, the converter's own data).
+  explicit SettingsReader(TextLines& lines) : lines_(lines) {}
 
   // The steps of the start-up load, in file order; each does nothing once an error was met.
   void readScriptsAndMacros(Settings& settings);  // lines 1-70
@@ -83,7 +54,7 @@ class SettingsReader {
   int16_t readSigned() { return static_cast<int16_t>(readNumber()); }
   bool readFlag() { return readNumber() > 0; }
 
-  LineSource& lines_;
+  TextLines& lines_;
   int lineNumber_ = 0;
   bool ended_ = false;
   bool failed_ = false;

@@ -1,8 +1,9 @@
 #include "dialing/directory_file.h"
 
 #include "dialing/directory_format.h"
-#include "dialing/file_source.h"
 #include "platform/machine.h"
+#include "platform/output_file.h"
+#include "platform/text_lines.h"
 
 namespace korv {
 
@@ -21,9 +22,8 @@ DirectoryRead readDirectory(Machine& machine, Directory& directory) {
 }
 
 void writeDirectory(Machine& machine, const Directory& directory) {
-  std::string error;
-  if (!replaceFileSafely(machine.files().resolve(kDirectoryFileName), formatDirectory(directory), &error)) {
-    machine.runtimeError(kDiskWriteError, "writing DIALING.DIR: " + error);
+  if (FileResult r = replaceFile(machine.files().resolve(kDirectoryFileName), formatDirectory(directory)); !r) {
+    machine.runtimeError(kDiskWriteError, "writing DIALING.DIR: " + r.message);
   }
 }
 

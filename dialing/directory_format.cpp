@@ -4,7 +4,7 @@ namespace korv {
 
 Directory parseDirectory(ByteSource& source) {
   Directory directory;  // lines the file lacks stay empty
-  LineReader lines(source);
+  DirectoryLines lines(source);
   std::string line;
   for (int i = 0; i < kDirectoryLines; ++i) {
     DialField field = fieldOfLine(i);
@@ -14,7 +14,7 @@ Directory parseDirectory(ByteSource& source) {
   return directory;
 }
 
-DialEntry readEntryWhole(LineReader& lines) {
+DialEntry readEntryWhole(TextLines& lines) {
   DialEntry entry;
   for (int i = 0; i < kLinesPerEntry; ++i) {
     std::string& text = entry.field(static_cast<DialField>(i));
@@ -24,7 +24,7 @@ DialEntry readEntryWhole(LineReader& lines) {
 }
 
 DialEntry readEntryWhole(ByteSource& source, int n) {
-  LineReader lines(source);
+  DirectoryLines lines(source);
   for (int i = 0; i < kLinesPerEntry * (n - 1); ++i) {
     if (!lines.skipLine()) return DialEntry{};
   }

@@ -2,12 +2,12 @@
 
 #include "config/exec_error.h"
 #include "dialing/directory_format.h"
-#include "dialing/file_source.h"
 #include "dialscreen/dialer.h"
 #include "dialscreen/directory_browser.h"
 #include "dialscreen/directory_view.h"
 #include "dialscreen/mouse_click.h"
 #include "music/background_tune.h"
+#include "platform/text_lines.h"
 #include "session/session.h"
 
 namespace korv {

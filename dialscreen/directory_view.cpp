@@ -70,7 +70,7 @@ void drawRow(Screen& screen, int row, int n, const DialEntry& e, const Directory
 
 VisibleEntries readVisibleEntries(ByteSource& directory, int current) {
   VisibleEntries entries;
-  LineReader lines(directory);
+  DirectoryLines lines(directory);
   int first = current - (kDirectoryBarRow - kDirectoryFirstListRow);
   for (int skip = 0; skip < kLinesPerEntry * (first - 1); ++skip) lines.skipLine();
   for (int i = 0; i < kDirectoryListRows; ++i) {

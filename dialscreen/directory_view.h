@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dialing/dial_entry.h"
-#include "dialing/line_reader.h"
+#include "dialing/directory_format.h"
 
 namespace korv {
 

@@ -4,46 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
-#include <string_view>
 #include <vector>
+
+#include "platform/text_lines.h"
 
 namespace korv::fastpack {
 
-// Where the bytes come from.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; 0 at the end (or on an error, which error() then reports).
-  virtual size_t read(uint8_t* data, size_t size) = 0;
-  virtual bool error() const { return false; }
-};
-
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  explicit MemorySource(std::string_view text)
-      : bytes_(reinterpret_cast<const uint8_t*>(text.data()), text.size()) {}
-  size_t read(uint8_t* data, size_t size) override;
-
- private:
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
-};
-
-// Reads an open stdio file; does not own it.
-class FileSource final : public ByteSource {
- public:
-  explicit FileSource(std::FILE* file) : file_(file) {}
-  size_t read(uint8_t* data, size_t size) override;
-  bool error() const override;
-
- private:
-  std::FILE* file_;
-};
-
-// A read buffer over a source.
+// A read buffer over one of the platform's byte sources (a file, or bytes in memory).
 class BufferedInput {
  public:
   explicit BufferedInput(ByteSource& source, size_t bufferSize = 65536);

@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/text_lines.h"
 
 namespace korv::fastpack {
 
@@ -42,13 +43,13 @@ FastScreenTable parseFastScreenList(const LineSource& nextLine) {
 }
 
 FastScreenTable loadFastScreenList(const std::string& hostPath) {
-  TextReader reader;
+  TextFile reader;
   if (!reader.open(hostPath)) return {};
   return parseFastScreenList([&reader](std::string& line) { return reader.readLine(line, kFastScreenFieldLength); });
 }
 
 long countLines(const std::string& hostPath) {
-  TextReader reader;
+  TextFile reader;
   if (!reader.open(hostPath)) return -1;
   long lines = 0;
   std::string line;
@@ -58,30 +59,27 @@ long countLines(const std::string& hostPath) {
 }
 
 bool cutAtEndOfFileMark(const std::string& hostPath) {
-  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-  if (file == nullptr) return true;
+  FileSource file;
+  if (!file.open(hostPath)) return true;
   std::vector<char> buffer(65536);
   long offset = 0, mark = -1;
   size_t got;
-  while (mark < 0 && (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+  while (mark < 0 && (got = file.read(buffer.data(), buffer.size())) > 0) {
     const void* hit = std::memchr(buffer.data(), 0x1A, got);
     if (hit != nullptr) mark = offset + (static_cast<const char*>(hit) - buffer.data());
     offset += static_cast<long>(got);
   }
-  std::fclose(file);
+  file.close();
   return mark < 0 || ::truncate(hostPath.c_str(), mark) == 0;
 }
 
 bool lacksFinalLineEnd(const std::string& hostPath) {
-  std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-  if (file == nullptr) return false;
-  bool lacks = false;
-  if (std::fseek(file, -1, SEEK_END) == 0) {
-    int last = std::fgetc(file);
-    lacks = last != EOF && last != '\n' && last != '\r';
-  }
-  std::fclose(file);
-  return lacks;
+  FileSource file;
+  if (!file.open(hostPath)) return false;
+  std::optional<uint64_t> size = file.size();
+  char last;
+  if (!size || *size == 0 || !file.seek(*size - 1) || file.read(&last, 1) != 1) return false;
+  return last != '\n' && last != '\r';
 }
 
 }  // namespace korv::fastpack

@@ -1,83 +1,58 @@
 #include "fastpack/file_io.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <vector>
 
 namespace korv::fastpack {
 
-int dosErrorForOpen(int errorNumber) {
-  switch (errorNumber) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return 5;
-    default: return kDosWriteError;
-  }
-}
-
-File FileIo::tryOpenRead(std::string_view dosName) const {
-  std::string host = path(dosName);
-  struct stat info {};
-  if (::stat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
-  return File(std::fopen(host.c_str(), "rb"));
-}
-
-File FileIo::openRead(std::string_view dosName) {
-  std::string host = path(dosName);
-  struct stat info {};
-  if (::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) fail(5, "open", dosName);
-  File file(std::fopen(host.c_str(), "rb"));
-  if (!file) fail(dosErrorForOpen(errno), "open", dosName);
+InputFile FileIo::tryOpenRead(std::string_view dosName) const {
+  auto file = std::make_unique<FileSource>();
+  if (!file->open(path(dosName))) return nullptr;
   return file;
 }
 
-File FileIo::create(std::string_view dosName) {
-  File file(std::fopen(path(dosName).c_str(), "wb"));
-  if (!file) fail(dosErrorForOpen(errno), "create", dosName);
+InputFile FileIo::openRead(std::string_view dosName) {
+  auto file = std::make_unique<FileSource>();
+  if (!file->open(path(dosName))) fail(dosErrorOf(errno, kDosWriteError), "open", dosName);
   return file;
 }
 
-File FileIo::openAppend(std::string_view dosName) {
-  File file(std::fopen(path(dosName).c_str(), "ab"));
-  if (!file) fail(dosErrorForOpen(errno), "open", dosName);
+OutputFile FileIo::create(std::string_view dosName) {
+  OutputFile file;
+  if (FileResult r = file.open(path(dosName), OpenMode::create); !r) fail(dosErrorOf(r.error, kDosWriteError), "create", dosName);
   return file;
 }
 
-void FileIo::write(File& file, std::span<const uint8_t> bytes, std::string_view dosName) {
-  if (bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    fail(kDosWriteError, "write", dosName);
-  }
+OutputFile FileIo::openAppend(std::string_view dosName) {
+  OutputFile file;
+  if (FileResult r = file.open(path(dosName), OpenMode::append); !r) fail(dosErrorOf(r.error, kDosWriteError), "open", dosName);
+  return file;
 }
 
-void FileIo::write(File& file, std::string_view text, std::string_view dosName) {
-  write(file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, dosName);
+void FileIo::write(OutputFile& file, std::span<const uint8_t> bytes, std::string_view dosName) {
+  if (!file.write(bytes)) fail(kDosWriteError, "write", dosName);
 }
 
-void FileIo::copyAll(File& from, std::string_view fromName, File& to, std::string_view toName) {
-  std::vector<uint8_t> buffer(65536);
+void FileIo::write(OutputFile& file, std::string_view text, std::string_view dosName) {
+  if (!file.write(text)) fail(kDosWriteError, "write", dosName);
+}
+
+void FileIo::copyAll(FileSource& from, std::string_view fromName, OutputFile& to, std::string_view toName) {
+  std::vector<char> buffer(65536);
   for (;;) {
-    size_t got = std::fread(buffer.data(), 1, buffer.size(), from.get());
+    size_t got = from.read(buffer.data(), buffer.size());
     if (got == 0) break;
-    write(to, {buffer.data(), got}, toName);
+    write(to, std::string_view(buffer.data(), got), toName);
   }
-  if (std::ferror(from.get())) fail(kDosReadError, "read", fromName);
+  if (from.failed()) fail(kDosReadError, "read", fromName);
 }
 
-void FileIo::close(File& file, std::string_view dosName) {
-  std::FILE* raw = file.release();
-  if (raw != nullptr && std::fclose(raw) != 0) fail(kDosWriteError, "write", dosName);
+void FileIo::close(OutputFile& file, std::string_view dosName) {
+  if (!file.close()) fail(kDosWriteError, "write", dosName);
 }
 
 void FileIo::remove(std::string_view dosName) {
-  if (!machine_.files().remove(dosName)) fail(dosErrorForOpen(errno), "delete", dosName);
+  if (!machine_.files().remove(dosName)) fail(dosErrorOf(errno, kDosWriteError), "delete", dosName);
 }
 
 void FileIo::fail(int dosError, std::string_view action, std::string_view dosName) {

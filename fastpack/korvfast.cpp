@@ -49,19 +49,20 @@ void KorvFast::makePacket(const std::vector<std::string>& args) {
   if (args.size() < 3) return showUsage();
   const std::string& packetName = args[1];
   const std::string& menuName = args[2];
-  File menu = io_.tryOpenRead(menuName);
+  InputFile menu = io_.tryOpenRead(menuName);
   if (!menu) return showUsage();
   // An empty menu makes no screen. Refused before anything is written, so no packet is left
   // with a part that has an ID and no menu.
-  if (std::fgetc(menu.get()) == EOF) machine_.runtimeError(kDosReadError, "the menu file is empty");
-  std::rewind(menu.get());
+  char first;
+  if (menu->read(&first, 1) == 0) machine_.runtimeError(kDosReadError, "the menu file is empty");
+  if (!menu->seek(0)) machine_.runtimeError(kDosReadError, "cannot read " + menuName);
 
   bool packetExisted = io_.exists(packetName);
   std::string partName = packetExisted ? std::string(kNewPartFile) : packetName;
-  File part = io_.create(partName);
+  OutputFile part = io_.create(partName);
   io_.write(part, std::string(kSeparatorLength, static_cast<char>(kSeparatorByte)), partName);
   std::string screenId = makeScreenId(part, partName);
-  io_.copyAll(menu, menuName, part, partName);
+  io_.copyAll(*menu, menuName, part, partName);
   io_.close(part, partName);
   menu.reset();
 
@@ -70,7 +71,7 @@ void KorvFast::makePacket(const std::vector<std::string>& args) {
   machine_.screen().writeLine("To add additional menus to this packet, repeat the command.");
 }
 
-std::string KorvFast::makeScreenId(File& part, std::string_view partName) {
+std::string KorvFast::makeScreenId(OutputFile& part, std::string_view partName) {
   machine_.randomize();
   std::string screenId;
   for (size_t i = 0; i < kScreenIdLength; ++i) {
@@ -86,16 +87,16 @@ std::string KorvFast::makeScreenId(File& part, std::string_view partName) {
 
 void KorvFast::appendPart(const std::string& packetName) {
   {
-    File extended = io_.create(kExtendedPacketFile);
-    File old = io_.openRead(packetName);
-    io_.copyAll(old, packetName, extended, kExtendedPacketFile);
-    File part = io_.openRead(kNewPartFile);
-    io_.copyAll(part, kNewPartFile, extended, kExtendedPacketFile);
+    OutputFile extended = io_.create(kExtendedPacketFile);
+    InputFile old = io_.openRead(packetName);
+    io_.copyAll(*old, packetName, extended, kExtendedPacketFile);
+    InputFile part = io_.openRead(kNewPartFile);
+    io_.copyAll(*part, kNewPartFile, extended, kExtendedPacketFile);
     io_.close(extended, kExtendedPacketFile);
   }
-  File extended = io_.openRead(kExtendedPacketFile);
-  File packet = io_.create(packetName);
-  io_.copyAll(extended, kExtendedPacketFile, packet, packetName);
+  InputFile extended = io_.openRead(kExtendedPacketFile);
+  OutputFile packet = io_.create(packetName);
+  io_.copyAll(*extended, kExtendedPacketFile, packet, packetName);
   io_.close(packet, packetName);
   extended.reset();
   io_.remove(kExtendedPacketFile);
@@ -105,17 +106,17 @@ void KorvFast::appendPart(const std::string& packetName) {
 
 void KorvFast::rewriteMenu(const std::string& menuName, const std::string& screenId) {
   {
-    File rewritten = io_.create(kRewrittenMenuFile);
+    OutputFile rewritten = io_.create(kRewrittenMenuFile);
     io_.write(rewritten, screenId, kRewrittenMenuFile);
     io_.write(rewritten, std::string(kScreenIdLength, static_cast<char>(kBackspace)), kRewrittenMenuFile);
-    File menu = io_.openRead(menuName);
-    io_.copyAll(menu, menuName, rewritten, kRewrittenMenuFile);
+    InputFile menu = io_.openRead(menuName);
+    io_.copyAll(*menu, menuName, rewritten, kRewrittenMenuFile);
     io_.close(rewritten, kRewrittenMenuFile);
   }
   io_.remove(menuName);
-  File rewritten = io_.openRead(kRewrittenMenuFile);
-  File menu = io_.create(menuName);
-  io_.copyAll(rewritten, kRewrittenMenuFile, menu, menuName);
+  InputFile rewritten = io_.openRead(kRewrittenMenuFile);
+  OutputFile menu = io_.create(menuName);
+  io_.copyAll(*rewritten, kRewrittenMenuFile, menu, menuName);
   io_.close(menu, menuName);
   rewritten.reset();
   io_.remove(kRewrittenMenuFile);
@@ -125,13 +126,13 @@ void KorvFast::rewriteMenu(const std::string& menuName, const std::string& scree
 
 void KorvFast::addPacket(const std::vector<std::string>& args) {
   const std::string& packetName = args[1];
-  File packet = io_.tryOpenRead(packetName);
+  InputFile packet = io_.tryOpenRead(packetName);
   if (!packet) return showUsage();
-  FileSource source(packet.get());
+  FileSource& source = *packet;
   BufferedInput input(source);
   PacketReader reader(input);
   if (!reader.readSeparator()) {
-    if (source.error()) machine_.runtimeError(kDosReadError, "cannot read " + packetName);
+    if (source.failed()) machine_.runtimeError(kDosReadError, "cannot read " + packetName);
     return showUsage();
   }
   bool moreParts = true;
@@ -143,7 +144,7 @@ void KorvFast::addPacket(const std::vector<std::string>& args) {
     // A damaged or forged part is refused before it touches the list; parts already added stay.
     if (!isValidScreenId(screenId)) return showUsage();
     if (!addPart(reader, screenId, moreParts)) return;
-    if (source.error()) machine_.runtimeError(kDosReadError, "cannot read " + packetName);
+    if (source.failed()) machine_.runtimeError(kDosReadError, "cannot read " + packetName);
   }
 }
 
@@ -151,7 +152,7 @@ bool KorvFast::addPart(PacketReader& reader, const std::string& screenId, bool& 
   const std::string listPath = io_.path(kFastScreenListFile);
   long lines = countLines(listPath);
   if (lines < 0) {
-    File created = io_.create(kFastScreenListFile);
+    OutputFile created = io_.create(kFastScreenListFile);
     io_.close(created, kFastScreenListFile);
     lines = 0;
   } else if (listIsFull(lines)) {
@@ -166,14 +167,14 @@ bool KorvFast::addPart(PacketReader& reader, const std::string& screenId, bool& 
   {
     if (!cutAtEndOfFileMark(listPath)) machine_.runtimeError(kDosWriteError, "cannot write FASTSCN.DAT");
     bool needsLineEnd = lacksFinalLineEnd(listPath);
-    File list = io_.openAppend(kFastScreenListFile);
+    OutputFile list = io_.openAppend(kFastScreenListFile);
     // A list edited by hand may lack its last line end; the new trigger must not join that line.
     if (needsLineEnd) io_.write(list, "\r\n", kFastScreenListFile);
     io_.write(list, formatEntry(screenId, number), kFastScreenListFile);
     io_.close(list, kFastScreenListFile);
   }
   std::string screenName = screenFileName(number);
-  File screenFile = io_.create(screenName);
+  OutputFile screenFile = io_.create(screenName);
   PartEnd end = reader.copyMenu(
       [&](std::span<const uint8_t> bytes) { io_.write(screenFile, bytes, screenName); });
   io_.close(screenFile, screenName);

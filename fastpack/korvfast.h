@@ -26,7 +26,7 @@ class KorvFast {
  private:
   void makePacket(const std::vector<std::string>& args);
   void addPacket(const std::vector<std::string>& args);
-  std::string makeScreenId(File& part, std::string_view partName);
+  std::string makeScreenId(OutputFile& part, std::string_view partName);
   void appendPart(const std::string& packetName);
   void rewriteMenu(const std::string& menuName, const std::string& screenId);
   // Adds one part whose ID has been read; false when the list is full.

@@ -32,7 +32,7 @@ void searchOnce(MenuConsole& console, const HelpPlaces& places) {
   Screen& screen = console.screen();
   screen.setWindow(1, 1, kScreenColumns, kScreenRows);
   std::optional<std::string> data = findHelpFile(console.machine(), "KEYWORDS.DAT", places);
-  TextReader reader;
+  TextFile reader;
   if (!data || !reader.open(*data)) {
     screen.clearWindow();
     screen.textColor(kMessageColour);

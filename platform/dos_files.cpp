@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/machine_config.h"
@@ -204,72 +205,6 @@ bool DosFiles::rename(std::string_view from, std::string_view to) const {
   return ::rename(resolve(from).c_str(), target.c_str()) == 0;
 }
 
-TextReader::~TextReader() { close(); }
-
-bool TextReader::open(const std::string& hostPath) {
-  close();
-  file_ = std::fopen(hostPath.c_str(), "rb");
-  pos_ = end_ = 0;
-  pendingCr_ = false;
-  if (!file_) return false;
-  struct stat st;
-  if (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) {
-    close();  // a directory opens on Linux, but it is no text file
-    return false;
-  }
-  return true;
-}
-
-void TextReader::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-bool TextReader::fill() {
-  if (!file_) return false;
-  end_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
-  pos_ = 0;
-  return end_ > 0;
-}
-
-bool TextReader::eof() {
-  if (pos_ >= end_ && !fill()) return true;
-  if (pendingCr_ && buffer_[pos_] == '\n') {
-    ++pos_;
-    pendingCr_ = false;
-    return eof();
-  }
-  return buffer_[pos_] == 0x1A;  // Ctrl-Z ends a DOS text file
-}
-
-bool TextReader::readLine(std::string& line, size_t maxLength) {
-  line.clear();
-  if (eof()) return false;
-  pendingCr_ = false;
-  for (;;) {
-    if (pos_ >= end_ && !fill()) return true;  // a last line without an end
-    const char* start = buffer_.get() + pos_;
-    size_t available = end_ - pos_;
-    size_t n = 0;
-    while (n < available && start[n] != '\n' && start[n] != '\r' && start[n] != 0x1A) ++n;
-    if (line.size() < maxLength) line.append(start, std::min(n, maxLength - line.size()));
-    pos_ += n;
-    if (n < available) {
-      char end = start[n];
-      if (end == 0x1A) return true;
-      ++pos_;
-      if (end == '\r') {
-        if (pos_ < end_) {
-          if (buffer_[pos_] == '\n') ++pos_;
-        } else {
-          pendingCr_ = true;  // the LF of this CR LF may start the next buffer
-        }
-      }
-      return true;
-    }
-  }
-}
-
 std::optional<std::string> readFileBytes(const std::string& hostPath) {
   std::FILE* file = std::fopen(hostPath.c_str(), "rb");
   if (!file) return std::nullopt;
@@ -281,52 +216,6 @@ std::optional<std::string> readFileBytes(const std::string& hostPath) {
   std::fclose(file);
   if (failed) return std::nullopt;
   return bytes;
-}
-
-bool replaceFileSafely(const std::string& hostPath, std::string_view contents, std::string* error) {
-  auto fail = [&](const char* what, int err) {
-    if (error) *error = std::string(what) + ": " + std::strerror(err);
-    return false;
-  };
-  std::string temp = hostPath + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("cannot create a new file", errno);
-  struct stat old;
-  if (::stat(hostPath.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  else ::fchmod(fd, 0644);
-  const char* data = contents.data();
-  size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail("cannot write the new file", err);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail("cannot flush the new file", err);
-  }
-  ::close(fd);
-  if (::rename(temp.c_str(), hostPath.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot replace the file", err);
-  }
-  std::string directory = hostPath.substr(0, hostPath.rfind('/') == std::string::npos ? 0 : hostPath.rfind('/'));
-  int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
 }
 
 }  // namespace korv

@@ -9,12 +9,12 @@
 // name; a name that does not exist yet is kept as given (so a new file is created with that name).
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text_lines.h"
 
 namespace korv {
 
@@ -61,40 +61,7 @@ class DosFiles {
   std::string cwd_;
 };
 
-// Reads a text file line by line, accepting CR LF, a lone LF (and a lone CR) as line ends and a last
-// line without an end. The reading is buffered: never a system call per byte.
-class TextReader {
- public:
-  TextReader() = default;
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
-
-  [[nodiscard]] bool open(const std::string& hostPath);
-  bool isOpen() const { return file_ != nullptr; }
-  // False at the end of the file. A line longer than maxLength is cut (the rest skipped) when
-  // maxLength is given.
-  bool readLine(std::string& line, size_t maxLength = std::string::npos);
-  bool eof();
-  // True when reading failed (as opposed to reaching the end).
-  bool failed() const { return file_ && std::ferror(file_); }
-  void close();
-
- private:
-  bool fill();
-  std::FILE* file_ = nullptr;
-  static constexpr size_t kBufferSize = 65536;
-  std::unique_ptr<char[]> buffer_{new char[kBufferSize]};  // not zeroed: readers are made often
-  size_t pos_ = 0, end_ = 0;
-  bool pendingCr_ = false;
-};
-
 // Whole-file helpers.
 std::optional<std::string> readFileBytes(const std::string& hostPath);
-// Replaces a file safely: the contents go to a new file beside it, which is flushed to the disk and
-// then renamed over the old one, so a crash or a full disk never leaves half a file. On failure the
-// old file is untouched and `error` (when given) says why.
-[[nodiscard]] bool replaceFileSafely(const std::string& hostPath, std::string_view contents,
-                                     std::string* error = nullptr);
 
 }  // namespace korv

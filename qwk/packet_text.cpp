@@ -54,18 +54,8 @@ Taglines taglinesFrom(const NextLine& next) {
   return taglines;
 }
 
-bool MemoryLines::next(std::string& line) {
-  if (pos_ >= text_.size()) return false;
-  size_t end = pos_;
-  while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-  line.assign(text_.substr(pos_, std::min(end - pos_, kMaxLine)));
-  pos_ = end;
-  if (pos_ < text_.size()) {
-    bool cr = text_[pos_] == '\r';
-    ++pos_;
-    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-  }
-  return true;
+NextLine linesOf(TextLines& lines) {
+  return [&lines](std::string& line) { return lines.readLine(line, kMaxLine); };
 }
 
 }  // namespace korv::qwk

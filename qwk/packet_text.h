@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_lines.h"
+
 namespace korv::qwk {
 
 // Gives the next line; false at the end of the text.
@@ -36,20 +38,11 @@ using Taglines = std::array<std::string, kTaglineCount>;
 // The first nine lines of TAGLINES.TXT, each cut to 80 characters; the rest stay empty.
 [[nodiscard]] Taglines taglinesFrom(const NextLine& next);
 
-// A line source over bytes in memory that splits lines as the platform's text reader does
-// (CR LF, a lone LF or a lone CR end a line; a last line without an end counts) and cuts each to
-// 255 characters.
-class MemoryLines {
- public:
-  explicit MemoryLines(std::string_view text) : text_(text) {}
-  bool next(std::string& line);
-  NextLine source() {
-    return [this](std::string& line) { return next(line); };
-  }
+// The lines of a text (a TextFile's, or MemoryLines in tests and fuzzing), each cut to 255
+// characters.
+[[nodiscard]] NextLine linesOf(TextLines& lines);
 
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
+// Text in memory has no end mark: a Ctrl-Z in it is an ordinary character.
+inline constexpr CtrlZ kText = CtrlZ::isText;
 
 }  // namespace korv::qwk

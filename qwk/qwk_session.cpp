@@ -4,9 +4,9 @@ namespace korv::qwk {
 
 namespace {
 
-bool readLinesAt(TextFileLines& reader, const std::string& hostPath, const std::function<void(const NextLine&)>& use) {
+bool readLinesAt(TextFile& reader, const std::string& hostPath, const std::function<void(const NextLine&)>& use) {
   if (!reader.open(hostPath)) return false;
-  use([&reader](std::string& line) { return reader.next(line); });
+  use(linesOf(reader.lines()));
   reader.close();
   return true;
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/text_lines.h"
 #include "qwk/packet_text.h"
-#include "qwk/text_lines.h"
 #include "qwk/work_directory.h"
 
 namespace korv::qwk {
@@ -45,7 +45,7 @@ struct QwkSession {
   [[nodiscard]] std::string hostPath(std::string_view dosName) const { return machine.files().resolve(dosName); }
 
   // One reader serves every text file of the run, opened and closed around each reading.
-  TextFileLines textLines;
+  TextFile textLines;
   // Where CONTROL.DAT lies on the host, found once: the file itself is read afresh each time.
   std::string controlPath;
 };

@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include "dialing/directory_file.h"
-#include "dialing/file_source.h"
+#include "platform/output_file.h"
+#include "platform/text_lines.h"
 #include "platform/config_directory.h"
 #include "platform/modem_phone_book.h"
 #include "ringbook/board_import.h"
@@ -49,9 +50,8 @@ int Ringbook::importBoardList(const std::string& fileName) {
   (void)readDirectory(machine_, directory_);  // a directory that does not exist yet starts empty
   BoardList list = parseBoardList(text);
   BoardImport import = importBoards(list.boards, directory_, book.text);
-  std::string error;
-  if (!replaceFileSafely(bookPath, import.phoneBook, &error)) {
-    console_.writeLine("Cannot write " + bookPath + ": " + error);
+  if (FileResult r = replaceFile(bookPath, import.phoneBook); !r) {
+    console_.writeLine("Cannot write " + bookPath + ": " + r.message);
     return 1;
   }
   saveDirectory();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialing/line_reader.h"
+#include "platform/text_lines.h"
 
 namespace korv {
 

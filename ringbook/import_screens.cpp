@@ -1,6 +1,6 @@
 // The importers' screens: finding the foreign file, the progress lines, the final write.
 #include "dialing/directory_file.h"
-#include "dialing/file_source.h"
+#include "platform/text_lines.h"
 #include "ringbook/bbs_list_scanner.h"
 #include "ringbook/foreign_directories.h"
 #include "ringbook/ringbook_app.h"

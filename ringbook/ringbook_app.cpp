@@ -1,7 +1,7 @@
 #include "ringbook/ringbook_app.h"
 
 #include "dialing/directory_file.h"
-#include "dialing/file_source.h"
+#include "platform/text_lines.h"
 #include "ringbook/directory_search.h"
 
 namespace korv {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/settings_reader.h"
+#include "platform/text_lines.h"
 #include "setup/settings_merge.h"
 #include "setup/setup.h"
 
@@ -18,11 +19,10 @@ struct StoredFile {
 
 StoredFile readStoredFile(Machine& machine) {
   StoredFile stored;
-  TextReader file;
+  TextFile file;
   if (!file.open(machine.files().resolve(kSettingsFileName))) return stored;
   stored.exists = true;
-  FileLines lines(file);
-  SettingsReader reader(lines);
+  SettingsReader reader(file.lines());
   reader.readAll(stored.settings, false);
   if (reader.failed())
     stored.damage = std::string(kSettingsFileName) + " line " + std::to_string(reader.errorLine()) +

@@ -31,7 +31,7 @@ UserProtocols loadUserProtocols(const DosFiles& files) {
     char letter = static_cast<char>('A' + i);
     std::string file = std::string(1, letter) + "PROTO.BAT";
     if (!files.exists(file)) break;
-    TextReader reader;
+    TextFile reader;
     std::string line;
     if (!reader.open(files.resolve(file))) break;
     reader.readLine(line);

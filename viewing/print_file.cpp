@@ -11,7 +11,7 @@ constexpr size_t kLineLimit = 255;
 }
 
 PrintOutcome printTextFile(const std::string& hostPath, Printer& printer) {
-  TextReader reader;
+  TextFile reader;
   if (!reader.open(hostPath)) return PrintOutcome::notFound;
   std::string line;
   PrintOutcome outcome = PrintOutcome::printed;

@@ -51,7 +51,7 @@ TEST(DirectoryFormat, RoundTripOf1500Lines) {
   std::string bytes = formatDirectory(d);
   // Entry n sits on lines 5n-4 to 5n.
   MemorySource source(bytes);
-  LineReader lines(source);
+  DirectoryLines lines(source);
   std::string line;
   int count = 0;
   while (lines.readLine(line, 255)) {

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace korv::fastpack;
+using korv::MemorySource;
 
 struct Parsed {
   bool accepted = false;

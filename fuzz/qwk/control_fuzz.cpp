@@ -9,28 +9,28 @@
 #include "platform/sim_machine.h"
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"
-#include "qwk/text_lines.h"
 #include "qwk/zip_entries.h"
 
 using namespace korv::qwk;
+using korv::MemoryLines;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   {
-    MemoryLines lines(text);
-    (void)userNameFrom(lines.source());
+    MemoryLines lines(text, kText);
+    (void)userNameFrom(linesOf(lines));
   }
   for (uint32_t number : {0u, 1u, 7u, 99u, 100u, 65535u}) {
-    MemoryLines lines(text);
-    (void)conferenceNameFrom(lines.source(), number);
+    MemoryLines lines(text, kText);
+    (void)conferenceNameFrom(linesOf(lines), number);
   }
   {
-    MemoryLines lines(text);
-    (void)receiptOfferedFrom(lines.source());
+    MemoryLines lines(text, kText);
+    (void)receiptOfferedFrom(linesOf(lines));
   }
   {
-    MemoryLines lines(text);
-    (void)taglinesFrom(lines.source());
+    MemoryLines lines(text, kText);
+    (void)taglinesFrom(linesOf(lines));
   }
   std::span<const uint8_t> bytes(data, size);
   for (size_t at = 0; at + kBlockSize <= size; at += kBlockSize) {
@@ -46,14 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // From a file, a Ctrl-Z ends the text; otherwise the lines are those of the same bytes in memory.
   static korv::TempDir dir;  // one directory for the whole fuzzing run
-  static TextFileLines fileLines;
+  static korv::TextFile fileLines;
   dir.write("T.TXT", text);
   if (!fileLines.open(dir.file("T.TXT"))) std::abort();
-  MemoryLines memory(text.substr(0, text.find('\x1A')));
+  MemoryLines memory(text.substr(0, text.find('\x1A')), kText);
+  NextLine fromFile = linesOf(fileLines.lines()), fromMemory = linesOf(memory);
   std::string a, b;
   for (;;) {
-    bool more = fileLines.next(a);
-    if (more != memory.next(b) || (more && a != b)) std::abort();
+    bool more = fromFile(a);
+    if (more != fromMemory(b) || (more && a != b)) std::abort();
     if (!more) break;
   }
   fileLines.close();

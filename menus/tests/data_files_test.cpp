@@ -39,7 +39,7 @@ const char* const kFeatures[] = {"MENU", "HELP", "KEYWORDS", "DIAL", "CAPTURE", 
                                  "TRANSLATE", "EXIT", "LOG"};
 
 std::optional<std::vector<std::string>> lookUp(std::string_view keyword) {
-  TextReader reader;
+  TextFile reader;
   if (!reader.open(kBin + "/KEYWORDS.DAT")) return std::nullopt;
   return searchKeywords([&](std::string& line) { return reader.readLine(line, kKeywordLineLength); }, keyword);
 }

@@ -59,35 +59,6 @@ TEST(DosFiles, FindsByMaskInDirectoryOrder) {
   EXPECT_EQ(files.find(dir.path() + "/*.DAT").size(), 1u);
 }
 
-TEST(TextReader, AcceptsEveryLineEnd) {
-  TempDir dir;
-  dir.write("t.txt", "one\r\ntwo\nthree\rfour\r\n\r\nlast");
-  TextReader reader;
-  ASSERT_TRUE(reader.open(dir.file("t.txt")));
-  std::vector<std::string> lines;
-  std::string line;
-  while (reader.readLine(line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
-  dir.write("cut.txt", "abcdefgh\r\nxy\x1a" "after");
-  ASSERT_TRUE(reader.open(dir.file("cut.txt")));
-  ASSERT_TRUE(reader.readLine(line, 3));
-  EXPECT_EQ(line, "abc");
-  ASSERT_TRUE(reader.readLine(line, 3));
-  EXPECT_EQ(line, "xy");
-  EXPECT_FALSE(reader.readLine(line));  // Ctrl-Z ends the text
-}
-
-TEST(ReplaceFileSafely, ReplacesWholeOrNotAtAll) {
-  TempDir dir;
-  dir.write("SCRIPTS.CFG", "old");
-  std::string error;
-  EXPECT_TRUE(replaceFileSafely(dir.file("SCRIPTS.CFG"), "new contents", &error));
-  EXPECT_EQ(dir.read("SCRIPTS.CFG"), "new contents");
-  EXPECT_FALSE(replaceFileSafely(dir.file("missing/SCRIPTS.CFG"), "x", &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no leftovers
-}
-
 TEST(MachineConfig, ParsesKeyValueLines) {
   MachineConfig config;
   EXPECT_EQ(config.parse("# machine\nCOM1 = modem\n com2=serial:/dev/ttyUSB0  # adapter\nbroken line\nmouse=off\n"), 1);

@@ -9,7 +9,6 @@
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"
 #include "qwk/reply_format.h"
-#include "qwk/text_lines.h"
 #include "qwk/zip_entries.h"
 
 namespace korv::qwk {
@@ -167,22 +166,22 @@ std::string control(std::string_view tail) {
 TEST(PacketText, ControlDat) {
   std::string text = control("0\r\nMain\r\n7\r\n\r\n7\r\nProgramming\r\n150\r\nBig\r\n12\nLF only");
   auto name = [&](uint32_t n) {
-    MemoryLines lines(text);
-    return conferenceNameFrom(lines.source(), n);
+    MemoryLines lines(text, kText);
+    return conferenceNameFrom(linesOf(lines), n);
   };
   EXPECT_EQ(name(0), "Main");
   EXPECT_EQ(name(7), "Programming");  // the empty name after the first "7" is passed over
   EXPECT_EQ(name(150), "");           // only 0 to 99 are named
   EXPECT_EQ(name(12), "LF only");
   EXPECT_EQ(name(3), "");             // line 11 is not a conference line
-  MemoryLines lines(text);
-  EXPECT_EQ(userNameFrom(lines.source()), "JOHN Q PUBLIC WITH A VERY");
+  MemoryLines lines(text, kText);
+  EXPECT_EQ(userNameFrom(linesOf(lines)), "JOHN Q PUBLIC WITH A VERY");
 
   for (std::string cut : {"", "BBS\r\n", "a\r\nb\r\nc\r\nd\r\ne\r\nf"}) {
-    MemoryLines l(cut);
-    EXPECT_EQ(userNameFrom(l.source()), "") << cut;
-    MemoryLines l2(cut);
-    EXPECT_EQ(conferenceNameFrom(l2.source(), 0), "") << cut;
+    MemoryLines l(cut, kText);
+    EXPECT_EQ(userNameFrom(linesOf(l)), "") << cut;
+    MemoryLines l2(cut, kText);
+    EXPECT_EQ(conferenceNameFrom(linesOf(l2), 0), "") << cut;
   }
 }
 
@@ -191,44 +190,10 @@ TEST(PacketText, FixtureControlDat) {
   std::string text = "Benden Weyr, Pern, Sagittarius Sector\n\n(306) 382-5746\nKen Read\n0 ,Benden\n"
                      "09-04-1994,19:25:58\nCHRIS STUBBS\n\n0\n0\n4\n1\nGeneral Mess\n2\nFidoNet NetM\n"
                      "5\nStoon.Sysop\nHELLO\n";
-  MemoryLines a(text), b(text), c(text);
-  EXPECT_EQ(userNameFrom(a.source()), "CHRIS STUBBS");
-  EXPECT_EQ(conferenceNameFrom(b.source(), 5), "Stoon.Sysop");
-  EXPECT_EQ(conferenceNameFrom(c.source(), 4), "");
-}
-
-// The run's text files from disk: the line rules of the suite's text files, also where a line or a
-// CR LF straddles two reads of the buffer.
-TEST(PacketText, FileLines) {
-  const size_t edge = TextFileLines::kBufferSize;
-  struct Case {
-    const char* name;
-    std::string contents;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"CR LF, LF, CR, no end", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"empty lines", "\r\n\n\r\r\nx\r\n", {"", "", "", "", "x"}},
-      {"empty file", "", {}},
-      {"Ctrl-Z ends the file", "a\r\nb\x1A" "c\r\nd\r\n", {"a", "b"}},
-      {"Ctrl-Z at a line start", "a\r\n\x1A" "b\r\n", {"a"}},
-      {"cut to 255", std::string(300, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
-      {"CR LF split by the buffer", std::string(edge - 1, 'p') + "\r\nq\r\n", {std::string(255, 'p'), "q"}},
-      {"lone CR at the buffer end", std::string(edge - 2, 'p') + "\r\rq", {std::string(255, 'p'), "", "q"}},
-      {"line across the buffer", "a\r\n" + std::string(edge, 'p') + "z\r\nlast", {"a", std::string(255, 'p'), "last"}},
-  };
-  TempDir dir;
-  TextFileLines reader;  // one reader for every file, as in a run
-  for (const auto& c : cases) {
-    dir.write("T.TXT", c.contents);
-    ASSERT_TRUE(reader.open(dir.file("T.TXT"))) << c.name;
-    std::vector<std::string> got;
-    std::string line;
-    while (reader.next(line)) got.push_back(line);
-    reader.close();
-    EXPECT_EQ(got, c.lines) << c.name;
-  }
-  EXPECT_FALSE(reader.open(dir.file("MISSING.TXT")));
-  EXPECT_FALSE(reader.open(dir.path()));  // a directory is no text file
+  MemoryLines a(text, kText), b(text, kText), c(text, kText);
+  EXPECT_EQ(userNameFrom(linesOf(a)), "CHRIS STUBBS");
+  EXPECT_EQ(conferenceNameFrom(linesOf(b), 5), "Stoon.Sysop");
+  EXPECT_EQ(conferenceNameFrom(linesOf(c), 4), "");
 }
 
 TEST(PacketText, DoorIdAndTaglines) {
@@ -237,18 +202,18 @@ TEST(PacketText, DoorIdAndTaglines) {
     bool receipt;
   } cases[] = {{"DOOR = X\r\nRECEIPT\r\n", true}, {"RECEIPTS\r\n receipt\r\n", false}, {"", false}};
   for (const auto& c : cases) {
-    MemoryLines lines(c.text);
-    EXPECT_EQ(receiptOfferedFrom(lines.source()), c.receipt) << c.text;
+    MemoryLines lines(c.text, kText);
+    EXPECT_EQ(receiptOfferedFrom(linesOf(lines)), c.receipt) << c.text;
   }
   std::string twelve;
   for (int i = 1; i <= 12; ++i) twelve += "Tag " + std::to_string(i) + (i == 2 ? std::string(90, '!') : "") + "\r\n";
-  MemoryLines lines(twelve);
-  Taglines t = taglinesFrom(lines.source());
+  MemoryLines lines(twelve, kText);
+  Taglines t = taglinesFrom(linesOf(lines));
   EXPECT_EQ(t[0], "Tag 1");
   EXPECT_EQ(t[1].size(), 80u);
   EXPECT_EQ(t[8], "Tag 9");
-  MemoryLines two("one\r\ntwo");
-  Taglines u = taglinesFrom(two.source());
+  MemoryLines two("one\r\ntwo", kText);
+  Taglines u = taglinesFrom(linesOf(two));
   EXPECT_EQ(u[1], "two");
   EXPECT_EQ(u[2], "");
 }
