@@ -119,7 +119,7 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
 // byte did not come within its bounded wait, or whose call has ended, is given up first, and the
 // byte then takes the whole sequence as any other.
 bool Pipeline::avatarParameterStep(uint8_t c) {
-  if (avatarCarrier_ && !serial_.carrierDetected()) {
+  if (avatarCarrier_ && !serial_.carrierLatched()) {
     avatar_.giveUp();
   } else {
     // The ticks that passed since the last byte, told now rather than as they happen: nothing

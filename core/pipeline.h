@@ -239,7 +239,7 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   // refresh after each of its characters would find nothing to do, as one finds now.
   const uint16_t mask = mask_;
   if ((mask & kSeeConsumed) != 0 ||
-      !StatusLine::refreshIdle(state_, timer_, [this] { return serial_.carrierDetected(); }))
+      !StatusLine::refreshIdle(state_, timer_, [this] { return serial_.carrierLatched(); }))
     return 0;
   const bool ansiOn = settings_.ansiOn;
   AnsiInterpreter& ansi = ansi_;

@@ -87,6 +87,15 @@ void Bus::setIrqLine(int irq, bool level) {
   deliverPending();
 }
 
+ReceivedBlockSink* Bus::receivedBlockSink(int irq) const {
+  if (irq < 0 || irq > 7 || !interruptsEnabled() || requests_ != 0) return nullptr;
+  const uint8_t bit = static_cast<uint8_t>(1u << irq);
+  // A line in service holds back itself and every lower one (deliverPending).
+  if ((picMask_ & bit) || (inService_ & static_cast<uint8_t>((bit << 1) - 1))) return nullptr;
+  const uint8_t vector = static_cast<uint8_t>(kIrqVectorBase + irq);
+  return vectors_[vector] ? sinks_[vector] : nullptr;
+}
+
 void Bus::deliverPending() {
   while (interruptsEnabled() && requests_) {
     int chosen = -1;

@@ -11,6 +11,7 @@
 // blocks its line and every lower-priority one.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,21 @@
 namespace korv {
 
 using InterruptHandler = std::function<void()>;
+
+// What a serial port's interrupt handler may offer besides itself: taking received bytes in
+// blocks with the same effect as one interrupt per byte. A handler offers it only for bytes that
+// do nothing but go into its buffer (no flow-control mark crossed, none dropped): for those, an
+// interrupt would read the identification register, the byte, the identification register again
+// (nothing more pending) and acknowledge. The UART hands over bytes this way only when such an
+// interrupt would be delivered at once and find no other cause (receivedBlockSink below).
+class ReceivedBlockSink {
+ public:
+  virtual ~ReceivedBlockSink() = default;
+  // How many bytes could come now that would each only be stored.
+  virtual size_t receivedRoom() const = 0;
+  // Stores `count` bytes (at most receivedRoom()), as that many interrupts would.
+  virtual void storeReceived(const uint8_t* bytes, size_t count) = 0;
+};
 
 // A device on the I/O bus (for example an 8250 UART at 3F8h-3FFh).
 class IoDevice {
@@ -44,7 +60,14 @@ class Bus {
   // Interrupt vector table: 256 handlers, empty by default. Hooking code saves the old handler,
   // installs its own in front and calls the saved one to pass the interrupt on.
   InterruptHandler getVector(uint8_t number) const { return vectors_[number]; }
-  void setVector(uint8_t number, InterruptHandler handler) { vectors_[number] = std::move(handler); }
+  // Installing a handler removes the block sink of the one it replaces: bytes then come one
+  // interrupt each, to whatever is installed. `sink` belongs to `handler` and is passed along with
+  // it by hooking code that saves and restores a vector.
+  void setVector(uint8_t number, InterruptHandler handler, ReceivedBlockSink* sink = nullptr) {
+    vectors_[number] = std::move(handler);
+    sinks_[number] = sink;
+  }
+  ReceivedBlockSink* vectorSink(uint8_t number) const { return sinks_[number]; }
   // Software interrupt: calls the vector's handler at once (interrupts as they are).
   void callInterrupt(uint8_t number);
 
@@ -57,6 +80,12 @@ class Bus {
   void setIrqLine(int irq, bool level);
   // Delivers latched, unmasked requests whose line is not in service, highest priority first.
   void deliverPending();
+  // The sink of IRQ `irq`'s handler when a request raised on that line now would be delivered at
+  // once and alone (interrupts enabled, the line unmasked, no request latched, no line of its
+  // priority or higher in service); nullptr otherwise.
+  ReceivedBlockSink* receivedBlockSink(int irq) const;
+  // `count` bytes went to that sink: as many interrupts were delivered and acknowledged.
+  void countBlockInterrupts(size_t count) { eoiCount_ += static_cast<int>(count); }
 
   // The 8259's state, for tests.
   uint8_t picMask() const { return picMask_; }
@@ -70,6 +99,7 @@ class Bus {
     IoDevice* device;
   };
   std::array<InterruptHandler, 256> vectors_;
+  std::array<ReceivedBlockSink*, 256> sinks_{};
   std::vector<Mapping> mappings_;
   int disabledDepth_ = 0;
   bool inHandler_ = false;

@@ -28,6 +28,14 @@ namespace {
 
 // While the program is busy (a stream of received text), the screen is shown this often.
 constexpr uint64_t kBusyPresentMicros = 30000;
+// Frames are drawn when the program waits, but no closer together than this: text that comes in
+// bursts with short waits between them would otherwise be drawn once per burst. A frame held back
+// is drawn when it is due (the wait ends then), so the screen always ends up showing the final
+// state.
+constexpr uint64_t kFrameMicros = 5000;
+// A program busy with received text polls often; its look at the descriptors (keys, signals, the
+// line's readiness) is made no more often than this, the rest of those polls cost no system call.
+constexpr uint64_t kBusyLookMicros = 1000;
 // The terminal bell rings at most this often: a tune's notes are not a row of bells.
 constexpr uint64_t kBellIntervalMicros = 100000;
 
@@ -194,6 +202,8 @@ void HostMachine::waitForEvents(uint64_t deadlineMicros, const std::vector<Event
   for (EventSource* source : sources) fds.push_back(pollfd{source->waitFd(), source->waitEvents(), 0});
 
   if (terminal_ && !childRunning_) deadlineMicros = std::min(deadlineMicros, terminal_->decoderDeadline());
+  const bool screenOurs = (terminal_ || window_) && !(childRunning_ && !childKeepsScreen_) && !finished_;
+  if (framePending_ && screenOurs) deadlineMicros = std::min(deadlineMicros, lastPresent_ + kFrameMicros);
   timespec timeout{};
   timespec* timeoutPointer = nullptr;
   if (deadlineMicros != UINT64_MAX) {
@@ -243,8 +253,17 @@ void HostMachine::pumpInput() {
   freshWait_ = false;
   readyValid_ = fresh;
   if (!fresh) {
-    static const std::vector<EventSource*> kNoSources;
-    waitForEvents(nowMicros(), kNoSources);  // a look without waiting
+    // A look without waiting, at every descriptor at once, when one is due; otherwise nothing is
+    // taken as ready (the line backends read what there is at every service step anyway).
+    const uint64_t now = nowMicros();
+    if (now - lastLook_ >= kBusyLookMicros || lastLook_ == 0) {
+      lastLook_ = now;
+      waitForEvents(now, eventSources());
+    } else {
+      ready_.clear();
+      signalReady_ = inputReady_ = false;
+    }
+    readyValid_ = true;
   }
   if (signalReady_) handleSignals();
   if (!childRunning_) {
@@ -293,9 +312,14 @@ void HostMachine::deliverInput(uint64_t now) {
 }
 
 void HostMachine::present(bool waiting) {
+  if (pipeline_ && waiting) pipeline_->flush();
   if ((!terminal_ && !window_) || (childRunning_ && !childKeepsScreen_) || finished_) return;
   uint64_t now = nowMicros();
-  if (!waiting && now - lastPresent_ < kBusyPresentMicros) return;
+  if (now - lastPresent_ < (waiting ? kFrameMicros : kBusyPresentMicros)) {
+    framePending_ = true;
+    return;
+  }
+  framePending_ = false;
   lastPresent_ = now;
   if (window_) return window_->present(screen(), now);
   terminal_->present(screen(), mouse().present());
@@ -348,6 +372,7 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
   // A transfer program whose line and progress we carry never needs the terminal, so the screen
   // stays ours and is drawn on while it runs; any other child gets the terminal.
   bool keepScreen = options.line && options.progress;
+  if (pipeline_) pipeline_->flush();  // our lines come before the child's on standard output
   if (terminal_ && !keepScreen) terminal_->suspend(screen());
   childKeepsScreen_ = keepScreen;
   signals_->ignoreKeyboardSignals(true);
@@ -445,6 +470,7 @@ void HostMachine::pumpLine(HostChild& child, ChildLine& line, bool final) {
 }
 
 void HostMachine::reportFatal(const std::string& text) {
+  if (pipeline_) pipeline_->flush();
   if (terminal_) terminal_->finish(screen());
   if (window_) window_->finish(screen().video());
   writeFully(2, text);

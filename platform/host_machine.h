@@ -92,6 +92,8 @@ class HostMachine : public Machine {
   bool inputReady_ = false;
   bool signalReady_ = false;
   uint64_t lastPresent_ = 0;
+  bool framePending_ = false;  // the screen may have changed since the last frame
+  uint64_t lastLook_ = 0;      // the last look at the descriptors from poll()
   uint64_t lastBell_ = 0;
   bool bellSounded_ = false;
   MouseState mouseState_{};

@@ -46,12 +46,26 @@ void HostPipeline::writeAll(const std::string& text) {
   }
 }
 
+namespace {
+constexpr size_t kOutputBlock = 64 * 1024;
+}  // namespace
+
 void HostPipeline::rowScrolledOff(const uint8_t* cells) {
-  if (!finished_) writeAll(rowAsText(cells) + "\n");
+  if (finished_) return;
+  output_ += rowAsText(cells);
+  output_ += '\n';
+  if (output_.size() >= kOutputBlock) flush();
+}
+
+void HostPipeline::flush() {
+  if (output_.empty()) return;
+  writeAll(output_);
+  output_.clear();
 }
 
 void HostPipeline::finish(const VideoMemory& video) {
   if (finished_) return;
+  flush();
   finished_ = true;
   writeAll(screenAsText(video));
 }

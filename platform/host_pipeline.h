@@ -3,7 +3,8 @@
 // standard input, a byte a key (a line end is Enter: LF, CR and CR LF each give one CR), offered
 // one at a time as the program takes them, so that a program clearing its type-ahead does not
 // throw the script away; each row scrolling off the top of the screen is written to standard
-// output as a text line, and the final screen when the program ends.
+// output as a text line, and the final screen when the program ends. Lines are collected and
+// written in blocks: when enough have gathered, when the program waits (flush) and at the end.
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,8 @@ class HostPipeline {
   bool ended() const { return eof_ && pos_ >= buffer_.size(); }
 
   void rowScrolledOff(const uint8_t* cells);
+  // Writes the lines collected so far.
+  void flush();
   // The final screen (trailing blanks and blank rows at the end left out). Only the first call
   // writes.
   void finish(const VideoMemory& video);
@@ -33,6 +36,7 @@ class HostPipeline {
   void writeAll(const std::string& text);
   int inFd_, outFd_;
   std::string buffer_;
+  std::string output_;
   size_t pos_ = 0;
   bool eof_ = false;
   bool lastWasCr_ = false;

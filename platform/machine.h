@@ -149,6 +149,7 @@ class Machine {
   virtual bool sourceReady(const EventSource* source) const = 0;
 
   MachineConfig config_;
+  const std::vector<EventSource*>& eventSources() const { return sources_; }
 
  private:
   void serviceAll(uint64_t now);

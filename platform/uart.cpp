@@ -213,11 +213,36 @@ void Uart::service(uint64_t nowMicros, bool fdReady) {
 void Uart::receiveFromLine(uint64_t nowMicros) {
   if (mcr_ & kMcrLoop) return;
   bool rts = mcr_ & kMcrRts;
-  for (int i = 0; i < kBytesPerService && !dataReady_; ++i) {
+  for (int i = 0; i < kBytesPerService && !dataReady_;) {
     if (pace_ && nowMicros < nextReceiveAt_) return;
+    if (!pace_) {
+      // While the byte would raise the line from low (no other cause pending) and the handler it
+      // reaches at once takes blocks, bytes that it would only store go to it together.
+      ReceivedBlockSink* sink =
+          !irqLevel_ && (mcr_ & kMcrOut2) && (ier_ & kIerReceive) ? bus_.receivedBlockSink(irq_) : nullptr;
+      if (sink != nullptr) {
+        const size_t room = std::min<size_t>(sink->receivedRoom(), static_cast<size_t>(kBytesPerService - i));
+        size_t n = 0;
+        uint8_t block[kBytesPerService];
+        while (n < room && line_->receive(block[n], rts)) ++n;
+        if (n > 0) {
+          lineHadData_ = true;
+          rbr_ = block[n - 1];
+          sink->storeReceived(block, n);
+          bus_.countBlockInterrupts(n);
+          i += static_cast<int>(n);
+        }
+        if (n < room) {
+          lineHadData_ = false;
+          return;
+        }
+        if (room > 0) continue;
+      }
+    }
     uint8_t byte = 0;
     lineHadData_ = line_->receive(byte, rts);
     if (!lineHadData_) return;
+    ++i;
     rbr_ = byte;
     dataReady_ = true;
     if (pace_) nextReceiveAt_ = std::max(nextReceiveAt_, nowMicros) + characterMicros_;

@@ -72,12 +72,13 @@ uint16_t SerialDriver::openPort(uint16_t port) {
   flushTransmit();
   flushReceive();
   savedVector_ = bus_.getVector(vector_);
-  bus_.setVector(vector_, [this] { handleInterrupt(); });
+  bus_.setVector(vector_, [this] { handleInterrupt(); }, this);
   installed_ = true;
   port_ = port;
   sendStalled_ = false;
   receiveHeld_ = false;
   carrierOn_ = false;
+  carrierKnown_ = false;
 
   out(kLcr, 0x03);
   {
@@ -212,6 +213,18 @@ uint8_t SerialDriver::receiveChar() {
 
 bool SerialDriver::carrierDetected() { return installed_ && (readModemStatus() & kMsrDcd) != 0; }
 
+bool SerialDriver::carrierLatched() {
+  if (!installed_) return false;
+  // A carrier change the UART sees raises the modem-status interrupt, whose handler reads the
+  // register: while that handler is the installed one and no interrupt of the port waits to be
+  // delivered, the value it latched is what a read found at the UART's last look at the line.
+  const bool latched = carrierKnown_ && bus_.vectorSink(vector_) == this && bus_.interruptsEnabled() &&
+                       ((bus_.picRequests() | bus_.picInService() | bus_.picMask()) & irqBit_) == 0;
+  if (latched) return carrierOn_;
+  carrierKnown_ = true;
+  return (readModemStatus() & kMsrDcd) != 0;
+}
+
 uint8_t SerialDriver::readModemStatus() {
   uint8_t msr = in(kMsr);
   noteCarrier((msr & kMsrDcd) != 0);
@@ -292,6 +305,23 @@ void SerialDriver::handleInterrupt() {
   bus_.out(kPicCommand, kEndOfInterrupt);
 }
 
+size_t SerialDriver::receivedRoom() const {
+  // Below the high mark a byte only goes in, up to the one that reaches the mark and drops RTS;
+  // once RTS is off, every byte that fits only goes in.
+  if (receiveHeld_) return kReceiveRingSize - rxCount_;
+  return rxCount_ + 1u < kReceiveHighWater ? kReceiveHighWater - 1u - rxCount_ : 0;
+}
+
+void SerialDriver::storeReceived(const uint8_t* bytes, size_t count) {
+  count = std::min(count, receivedRoom());
+  const size_t at = rxWrite_ - 1u;
+  const size_t first = std::min(count, kReceiveRingSize - at);
+  std::copy_n(bytes, first, rx_.data() + at);
+  std::copy_n(bytes + first, count - first, rx_.data());
+  rxWrite_ = static_cast<uint16_t>((at + count) % kReceiveRingSize + 1u);
+  rxCount_ = static_cast<uint16_t>(rxCount_ + count);
+}
+
 void SerialDriver::onReceivedData() {
   uint8_t byte = in(kData);
   if (rxCount_ >= kReceiveRingSize) return;  // ring full: the byte is dropped
@@ -326,14 +356,16 @@ void SerialDriver::startBellWatch(int comPort) {
   if (bellWatchOn_) return;
   bellVector_ = (comPort % 2 == 1) ? 0x0C : 0x0B;
   bellSavedVector_ = bus_.getVector(bellVector_);
+  bellSavedSink_ = bus_.vectorSink(bellVector_);
   bus_.setVector(bellVector_, [this] { bellWatchInterrupt(); });
   bellWatchOn_ = true;
 }
 
 void SerialDriver::stopBellWatch() {
   if (!bellWatchOn_) return;
-  bus_.setVector(bellVector_, bellSavedVector_);
+  bus_.setVector(bellVector_, bellSavedVector_, bellSavedSink_);
   bellSavedVector_ = nullptr;
+  bellSavedSink_ = nullptr;
   bellWatchOn_ = false;
 }
 

@@ -43,7 +43,7 @@ struct PortSettings {
 // empty for kOpenInstalled.
 [[nodiscard]] std::string openFailureMessage(uint16_t result, int port);
 
-class SerialDriver {
+class SerialDriver : private ReceivedBlockSink {
  public:
   static constexpr size_t kReceiveRingSize = 16000;
   static constexpr size_t kTransmitQueueSize = 16;
@@ -53,7 +53,7 @@ class SerialDriver {
   static constexpr uint64_t kSendStallMicros = 10'000'000;
 
   explicit SerialDriver(Machine& machine);
-  ~SerialDriver();
+  ~SerialDriver() override;
   SerialDriver(const SerialDriver&) = delete;
   SerialDriver& operator=(const SerialDriver&) = delete;
 
@@ -75,6 +75,10 @@ class SerialDriver {
   uint8_t receiveChar();
   // True while installed and the modem status shows DCD.
   bool carrierDetected();
+  // The same as the modem-status interrupt last latched it, for a caller that asks for every
+  // received character: no register read while that interrupt is sure to have run, so a change on
+  // the line shows from the machine's next service step on (when the UART looks at the line).
+  bool carrierLatched();
   // How often carrier has gone since the driver was made. Whatever was still queued for sending
   // when it went is dropped then: it was meant for the call, and would otherwise reach the
   // modem's command mode. A caller that holds bytes of its own (typed keys) compares the count.
@@ -118,6 +122,9 @@ class SerialDriver {
   std::string recentlyTaken(size_t count) const;
 
  private:
+  // The handler's block side (bus.h): bytes that only go into the ring.
+  size_t receivedRoom() const override;
+  void storeReceived(const uint8_t* bytes, size_t count) override;
   void handleInterrupt();
   void onReceivedData();
   void onTransmitEmpty();
@@ -144,6 +151,7 @@ class SerialDriver {
   bool bellWatchOn_ = false;
   uint8_t bellVector_ = 0;
   InterruptHandler bellSavedVector_;
+  ReceivedBlockSink* bellSavedSink_ = nullptr;
 
   // Positions count from 1 as the ring's classic layout does; slot i lives at index i - 1.
   std::array<uint8_t, kReceiveRingSize> rx_{};
@@ -153,6 +161,7 @@ class SerialDriver {
   bool sendStalled_ = false;
   bool receiveHeld_ = false;
   bool carrierOn_ = false;
+  bool carrierKnown_ = false;  // carrierOn_ has been read since the port was opened
   uint32_t carrierDrops_ = 0;
 };
 
