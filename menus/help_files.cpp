@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 #include "platform/machine.h"
 
 namespace korv {

@@ -5,7 +5,7 @@
 #include "dialing/directory_file.h"
 #include "dialing/file_source.h"
 #include "platform/config_directory.h"
-#include "platform/modem_phone_book.h"
+#include "modem/modem_phone_book.h"
 #include "ringbook/board_import.h"
 #include "ringbook/board_list.h"
 #include "ringbook/ringbook_app.h"
