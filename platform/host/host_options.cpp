@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #ifndef KORV_VERSION
-#error "KORV_VERSION comes from the project version (platform/CMakeLists.txt)"
+#error "KORV_VERSION comes from the project version (platform/host/CMakeLists.txt)"
 #endif
 
 namespace korv {
