@@ -1,6 +1,6 @@
 // KORVCFG: finds the modem, writes or converts SCRIPTS.CFG, starts RINGBOOK for the directory.
 #include "autoconfig/auto_config.h"
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 
 namespace {
 

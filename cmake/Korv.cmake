@@ -48,11 +48,12 @@ endfunction()
 
 # korv_test(NAME SOURCES t.cpp ... DEPS lib ...): a GoogleTest binary whose tests ctest runs.
 # Tests find the shared sample files through KORV_FIXTURES and the built programs through KORV_BIN.
+# Every test may build the simulated machine (platform_sim), which no program links.
 function(korv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korv_common(${name})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} platform_sim GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KORV_FIXTURES="${KORV_FIXTURES}" KORV_BIN="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     KORV_SOURCE="${CMAKE_SOURCE_DIR}")
@@ -69,7 +70,7 @@ function(korv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korv_common(${name})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} platform_sim benchmark::benchmark Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KORV_FIXTURES="${KORV_FIXTURES}" KORV_BIN="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
@@ -81,7 +82,7 @@ function(korv_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korv_common(${name})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} platform_sim)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

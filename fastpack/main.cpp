@@ -1,5 +1,5 @@
 #include "fastpack/korvfast.h"
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // korvqwk: reads a QWK mail packet and writes the replies into a REP packet.
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 #include "qwk/qwk_program.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/line_socket.h"
-#include "platform/modem_utf8.h"
+#include "modem/modem_utf8.h"
 #include "platform/text_case.h"
 
 namespace korv {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/modem_phone_book.h"
+#include "modem/modem_phone_book.h"
 
 namespace korv {
 

@@ -6,7 +6,7 @@
 #include "platform/output_file.h"
 #include "platform/text_lines.h"
 #include "platform/config_directory.h"
-#include "platform/modem_phone_book.h"
+#include "modem/modem_phone_book.h"
 #include "ringbook/board_import.h"
 #include "ringbook/board_list.h"
 #include "ringbook/ringbook_app.h"

@@ -1,5 +1,5 @@
 // RINGBOOK: the dialing-directory editor, search and importers.
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 #include "ringbook/ringbook_app.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "bench/emulation/libvterm_reference.h"
 #include "config/settings.h"
 #include "core/terminal.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "bench/emulation/bbs_stream.h"
 #include "bench/emulation/libvterm_reference.h"
 #include "config/settings.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 extern "C" {
 #include <vterm.h>

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "platform/host_machine.h"
-#include "platform/host_renderer.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/host_renderer.h"
 
 namespace korv {
 namespace {

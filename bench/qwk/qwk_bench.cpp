@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "qwk/message_reader.h"
 #include "qwk/qwk_header.h"
 

@@ -11,7 +11,7 @@
 
 #include <sys/wait.h>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "ringbook/ringbook_app.h"
 
 namespace {

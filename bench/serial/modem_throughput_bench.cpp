@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/modem.h"
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "modem/modem.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 #include "serial/serial_driver.h"
 #include "serial/tests/loopback.h"
 

@@ -10,7 +10,7 @@
 #include "config/exec_error.h"
 #include "config/session_log.h"
 #include "config/settings.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

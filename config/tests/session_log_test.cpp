@@ -3,7 +3,7 @@
 
 #include "config/session_log.h"
 #include "config/settings.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "config/settings.h"
 #include "core/terminal.h"
-#include "platform/line_script.h"
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/line_script.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::testing {
 

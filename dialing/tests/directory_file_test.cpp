@@ -4,7 +4,7 @@
 
 #include "dialing/directory_file.h"
 #include "dialing/directory_format.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

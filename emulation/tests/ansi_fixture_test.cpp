@@ -13,7 +13,7 @@
 #include <string>
 
 #include "emulation/tests/ansi_terminal.h"
-#include "platform/tests/fixtures.h"
+#include "platform/sim/fixtures.h"
 
 namespace korv::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fastpack/fastscn_list.h"
 #include "fastpack/korvfast.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::fastpack {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "config/settings.h"
 #include "core/terminal.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

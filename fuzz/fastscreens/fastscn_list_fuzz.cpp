@@ -13,7 +13,7 @@
 
 #include "fastpack/fastscn_list.h"
 #include "fastscreens/fast_screen_matcher.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"
 #include "qwk/zip_entries.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "qwk/message_reader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "menus/help_files.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menus/menu_console.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::testing {
 

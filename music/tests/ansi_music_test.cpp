@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "music/ansi_music.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::test {
 namespace {

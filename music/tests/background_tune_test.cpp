@@ -8,7 +8,7 @@
 
 #include "music/background_tune.h"
 #include "music/music_table.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/batch_file.h"
-#include "platform/host_machine.h"
-#include "platform/sim_machine.h"
+#include "platform/host/host_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -2,8 +2,8 @@
 // of the files it writes.
 #include <gtest/gtest.h>
 
-#include "platform/host_process.h"
-#include "platform/sim_machine.h"
+#include "platform/host/host_process.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

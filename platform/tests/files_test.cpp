@@ -4,7 +4,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

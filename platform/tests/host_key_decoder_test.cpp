@@ -1,7 +1,7 @@
 // Terminal bytes to BIOS keys: one table of what xterm, the Linux console and tmux send.
 #include <gtest/gtest.h>
 
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace korv {
 namespace {

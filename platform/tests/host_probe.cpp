@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 
 namespace korv {
 namespace {

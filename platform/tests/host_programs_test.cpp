@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/host_machine.h"
-#include "platform/host_process.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/host_process.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

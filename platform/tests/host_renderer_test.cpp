@@ -1,7 +1,7 @@
 // The host renderer: only changed cells are written, colours as SGR, the cursor placed.
 #include <gtest/gtest.h>
 
-#include "platform/host_renderer.h"
+#include "platform/host/host_renderer.h"
 
 namespace korv {
 namespace {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/host_machine.h"
-#include "platform/host_sound.h"
-#include "platform/host_sound_device.h"
-#include "platform/host_sound_wave.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/host_sound.h"
+#include "platform/host/host_sound_device.h"
+#include "platform/host/host_sound_wave.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv::test {
 namespace {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/host_terminal.h"
+#include "platform/host/host_terminal.h"
 #include "platform/keyboard.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

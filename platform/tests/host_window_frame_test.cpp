@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/host_window_frame.h"
+#include "platform/host/host_window_frame.h"
 
 namespace korv {
 namespace {

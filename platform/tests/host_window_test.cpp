@@ -21,10 +21,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/host_machine.h"
-#include "platform/host_window_frame.h"
-#include "platform/psf_font.h"
-#include "platform/sim_machine.h"
+#include "platform/host/host_machine.h"
+#include "platform/host/host_window_frame.h"
+#include "platform/host/psf_font.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 

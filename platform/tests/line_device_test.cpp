@@ -1,6 +1,6 @@
 // The host serial device backend on a pseudo-terminal pair made by socat: the UART's divisor and
 // line control reach the tty's termios, and data passes both ways.
-#include "platform/line_device.h"
+#include "platform/host/line_device.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

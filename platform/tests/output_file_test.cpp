@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/output_file.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/cp437.h"
-#include "platform/psf_font.h"
-#include "platform/sim_machine.h"
+#include "platform/host/psf_font.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {

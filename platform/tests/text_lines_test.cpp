@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "platform/text_lines.h"
 
 namespace korv {

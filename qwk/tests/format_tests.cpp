@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "qwk/packet_name.h"
 #include "qwk/packet_text.h"
 #include "qwk/qwk_header.h"

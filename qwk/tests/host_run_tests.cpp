@@ -9,7 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "platform/host_machine.h"
+#include "platform/host/host_machine.h"
 #include "qwk/tests/qwk_test_support.h"
 #include "qwk/work_directory.h"
 

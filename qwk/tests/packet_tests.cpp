@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/tests/fixtures.h"
+#include "platform/sim/fixtures.h"
 #include "qwk/tests/qwk_test_support.h"
 #include "qwk/work_directory.h"
 

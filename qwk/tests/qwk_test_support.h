@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "qwk/qwk_program.h"
 
 namespace korv::qwk::testing {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/tests/fixtures.h"
+#include "platform/sim/fixtures.h"
 #include "ringbook/bbs_list_scanner.h"
 
 namespace korv {

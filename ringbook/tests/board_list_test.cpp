@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "ringbook/board_import.h"
 #include "ringbook/board_list.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "dialing/directory_format.h"
-#include "platform/sim_machine.h"
-#include "platform/tests/fixtures.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/fixtures.h"
 #include "ringbook/ringbook_app.h"
 #include "ringbook/tests/foreign_files.h"
 

@@ -1,7 +1,7 @@
 // korvtemp.bat: its five lines, and the file the shell leaves in the current directory.
 #include <gtest/gtest.h>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "script/korvtemp_batch.h"
 
 namespace korv {

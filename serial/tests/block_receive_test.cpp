@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_script.h"
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/line_script.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 #include "serial/serial_driver.h"
 
 namespace korv {

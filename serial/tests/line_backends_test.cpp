@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/line_child.h"
-#include "platform/line_script.h"
-#include "platform/line_tcp.h"
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "platform/host/line_child.h"
+#include "platform/sim/line_script.h"
+#include "platform/host/line_tcp.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 #include "serial/serial_child_line.h"
 #include "serial/tests/loopback.h"
 #include "serial/serial_driver.h"

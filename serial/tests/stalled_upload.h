@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/line_socket.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "serial/serial_driver.h"
 
 namespace korv {

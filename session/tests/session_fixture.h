@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_script.h"
-#include "platform/serial_ports.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/line_script.h"
+#include "platform/host/serial_ports.h"
+#include "platform/sim/sim_machine.h"
 #include "session/stand_in_session.h"
 
 namespace korv::testing {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "session/stand_in_session.h"
 #include "viewing/file_picker.h"
 #include "viewing/scrollback_buffer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "stats/korvstat.h"
 #include "stats/tests/log_builder.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "transfer/download_area.h"
 
 namespace korv {

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/host_machine.h"
-#include "platform/sim_machine.h"
+#include "platform/host/host_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "serial/serial_child_line.h"
 #include "serial/serial_driver.h"
 #include "transfer/transfer_run.h"

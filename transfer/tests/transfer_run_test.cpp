@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "transfer/ascii_upload.h"
 #include "transfer/kermit_name_guard.h"
 #include "transfer/transfer_run.h"

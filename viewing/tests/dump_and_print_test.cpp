@@ -6,7 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "viewing/print_file.h"
 #include "viewing/screen_dump.h"
 #include "viewing/tests/scripted_prompts.h"

@@ -9,7 +9,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "viewing/file_picker.h"
 
 namespace korv {

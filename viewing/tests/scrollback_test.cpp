@@ -8,7 +8,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/machine_config.h"
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "viewing/scrollback_buffer.h"
 #include "viewing/scrollback_viewer.h"
 #include "viewing/screen_dump.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/tests/fixtures.h"
+#include "platform/sim/fixtures.h"
 #include "platform/dos_files.h"
 #include "viewing/file_ice_colours.h"
 #include "viewing/sauce_record.h"
