@@ -23,6 +23,11 @@ Features::Features(Terminal& terminal)
       scripts(terminal),
       t_(terminal) {
   // The file picker and the file viewer for the scripts' "@" and wildcard names.
+  scripts.pickFileHook = [this](std::string_view mask) -> std::optional<std::string> {
+    std::string chosen = t_.prompts.pickFile(mask);
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+  };
   scripts.viewFileHook = [this](std::string_view name) { viewTextFile(t_, name, mouseQuote()); };
 }
 

@@ -16,6 +16,7 @@
 
 #include "bench/emulation/bbs_stream.h"
 #include "bench/emulation/libvterm_reference.h"
+#include "bench/script/board_prompts.h"
 #include "config/settings.h"
 #include "core/terminal.h"
 #include "platform/sim/sim_machine.h"
@@ -44,6 +45,13 @@ const std::string& bbsStream() {
   return stream;
 }
 
+// The board stream with a prompt about once a screen that one of the ten triggers answers: a
+// fraction of a percent of the bytes, so its rows compare with the plain board stream's.
+const korv::bench::PromptedStream& bbsPromptStream() {
+  static const korv::bench::PromptedStream stream = korv::bench::withBoardPrompts(bbsStream(), korv::bench::kBytesPerPrompt);
+  return stream;
+}
+
 const std::string& plainStream() {
   static const std::string stream = korv::bench::generatePlainStream(streamBytes(), 1994);
   return stream;
@@ -56,7 +64,7 @@ long peakMemoryKiB() {
 }
 
 // What the online scripts are set to: none configured (a new configuration's), online scripts on
-// without a trigger, and ten triggers of words a board sends.
+// without a trigger, and ten triggers of words a board sends (the prompts of bbsPromptStream).
 enum class Scripts { none, onWithoutTriggers, tenTriggers };
 
 void runPipeline(benchmark::State& state, const std::string& stream, bool avatarOn,
@@ -66,15 +74,14 @@ void runPipeline(benchmark::State& state, const std::string& stream, bool avatar
   settings.ansiOn = settings.fcolorOn = true;
   settings.avatarOn = avatarOn;
   if (scripts != Scripts::none) settings.scriptsOn = true;
-  if (scripts == Scripts::tenTriggers) {
-    const char* words[] = {"CONTINUE", "MORE", "NAME", "PASSWORD", "MENU", "ENTER", "KEY", "QUIT", "YES", "MAIL"};
-    for (size_t i = 0; i < korv::kOnlineScriptCount; ++i) {
-      settings.onlineScripts[i].triggerWords = {"", "", "", i % 2 ? "ANY" : "", words[i]};
-      settings.onlineScripts[i].response = "%";  // shown, not sent: nothing waits on the line
-    }
-  }
+  // Shown, not sent: nothing waits on the line. The new configuration's auto upload has every
+  // boundary processed, so each prompt is answered whatever the time.
+  if (scripts == Scripts::tenTriggers) korv::bench::setBoardTriggers(settings, "%");
   dir.write(korv::kSettingsFileName, korv::formatSettings(settings));
   long before = 0, after = 0;
+  // Blocks in which a response ran (scriptFired is cleared after each): no block holds two
+  // prompts, so with the triggers this comes to the number of prompts.
+  long answered = 0;
   for (auto _ : state) {
     korv::SimMachine machine(dir.path());
     auto terminal = std::make_unique<korv::Terminal>(machine);
@@ -88,6 +95,10 @@ void runPipeline(benchmark::State& state, const std::string& stream, bool avatar
       const size_t size = stream.size();
       for (size_t at = 0; at < size; at += kBlockBytes) {
         pipeline.processReceivedText(data + at, std::min(kBlockBytes, size - at));
+        if (terminal->state.scriptFired) {
+          ++answered;
+          terminal->state.scriptFired = false;
+        }
         if ((at + kBlockBytes) % kBytesPerTick == 0) machine.advance(kTickMicros);
       }
       after = peakMemoryKiB();
@@ -97,6 +108,10 @@ void runPipeline(benchmark::State& state, const std::string& stream, bool avatar
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
   state.counters["peak_growth_KiB"] = static_cast<double>(after - before);
+  if (scripts == Scripts::tenTriggers) {
+    state.counters["prompts"] = static_cast<double>(bbsPromptStream().prompts);
+    state.counters["answered"] = static_cast<double>(answered) / static_cast<double>(state.iterations());
+  }
 }
 
 void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream(), false); }
@@ -106,7 +121,7 @@ void BM_Pipeline_Bbs_ScriptsOnNoTriggers(benchmark::State& state) {
   runPipeline(state, bbsStream(), false, Scripts::onWithoutTriggers);
 }
 void BM_Pipeline_Bbs_TenTriggers(benchmark::State& state) {
-  runPipeline(state, bbsStream(), false, Scripts::tenTriggers);
+  runPipeline(state, bbsPromptStream().bytes, false, Scripts::tenTriggers);
 }
 void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state, plainStream()); }
 // The same with the Avatar commands switched on, as SCRIPTS.CFG has them by default.

@@ -1,9 +1,12 @@
 // The online scripts' word matcher on the received-text path: a board-like stream fed a character
 // at a time with ten triggers configured, against none configured, and against the matcher idle
 // (online scripts, auto upload and word capture off), where the pipeline's fast path skips it.
+// With the triggers the stream holds a board prompt about once a screen, each answered by one
+// script; "responses" counts the answers, one per prompt (the random text adds none).
 #include <benchmark/benchmark.h>
 
 #include "bench/emulation/bbs_stream.h"
+#include "bench/script/board_prompts.h"
 #include "script/word_matcher.h"
 
 namespace korv {
@@ -20,16 +23,16 @@ class QuietHost : public WordMatcherHost {
 enum class Setup { tenTriggers, noTriggers, idle };
 
 void feedStream(benchmark::State& state, Setup setup) {
-  static const std::string stream = bench::generateBbsStream(1 << 20, 7);
+  static const bench::PromptedStream prompted =
+      bench::withBoardPrompts(bench::generateBbsStream(1 << 20, 7), bench::kBytesPerPrompt);
+  const std::string& stream = prompted.bytes;
   Settings settings;
   settings.userId = "KORV";
   if (setup == Setup::tenTriggers) {
-    // Words a board sends, so that the compares run their whole length now and then.
-    const char* words[] = {"CONTINUE", "MORE", "NAME", "PASSWORD", "MENU", "ENTER", "KEY", "QUIT", "YES", "MAIL"};
-    for (int i = 0; i < kOnlineScriptCount; ++i) {
-      settings.onlineScripts[static_cast<size_t>(i)].triggerWords = {"", "", "", i % 2 ? "ANY" : "", words[i]};
-      settings.onlineScripts[static_cast<size_t>(i)].response = "^M";
-    }
+    bench::setBoardTriggers(settings, "^M");
+    // Every boundary processed, as with a new configuration's auto upload: otherwise the first
+    // answer would leave the rest of the stream to grow one word until the once-a-second refresh.
+    settings.autoUpload = true;
   }
   if (setup == Setup::idle) settings.scriptsOn = false;
   TerminalState terminalState;
@@ -44,7 +47,8 @@ void feedStream(benchmark::State& state, Setup setup) {
     benchmark::DoNotOptimize(matcher.recentWords()[5].data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
-  state.counters["responses"] = static_cast<double>(host.responses);
+  state.counters["responses"] = static_cast<double>(host.responses) / static_cast<double>(state.iterations());
+  state.counters["prompts"] = static_cast<double>(setup == Setup::tenTriggers ? prompted.prompts : 0);
 }
 
 void BM_WordMatcherTenTriggers(benchmark::State& state) { feedStream(state, Setup::tenTriggers); }

@@ -13,7 +13,8 @@ class ScriptsTest : public TerminalTest {
     writeSettings(adjust);
     start();
   }
-  // Alt-F with the script's name typed at the prompt: the script runs to its end.
+  // Alt-F with the script's name typed at the prompt (the picker takes a name that matches one
+  // file at once): the script runs to its end.
   void runScript(std::string_view name) {
     machine.typeKey(alt('F'));
     machine.typeKeys(std::string(name) + "\r");
@@ -78,9 +79,30 @@ TEST_F(ScriptsTest, ScriptFileWaitsForTextThenSends) {
       EXPECT_EQ(line->sent, "myname\r");
     }
   };
-  runScript("login");
+  runScript("login.scr");
   EXPECT_EQ(line->sent, "myname\rsecret\r");
   EXPECT_EQ(row(2), "ogi login:Password:");  // received text shown as plain characters
+}
+
+// A wildcard at Alt-F's prompt opens the picker box over the terminal screen; the name typed at
+// its question is the script (".SCR" added), and the screen is the terminal's again afterwards.
+TEST_F(ScriptsTest, WildcardNameGoesThroughThePicker) {
+  startWith({});
+  dir.write("FIRST.SCR", "SEND first^M\r\n");
+  dir.write("SECOND.SCR", "SEND second^M\r\n");
+  feed("Board text");
+  machine.typeKey(alt('F'));
+  machine.typeKeys("*.scr\r");
+  // The answer to the picker's question comes later, so the box can be looked at meanwhile.
+  std::string box;
+  const uint64_t now = machine.nowMicros();
+  machine.at(now + kSecond, [this, &box] { box = screen().rowText(5) + "|" + screen().rowText(6); });
+  machine.typeTextAt(now + 2 * kSecond, "second\r");
+  terminal->hotkeys.keyboardStep();
+  EXPECT_NE(box.find("FIRST.SCR"), std::string::npos) << box;
+  EXPECT_NE(box.find("SECOND.SCR"), std::string::npos) << box;
+  EXPECT_EQ(line->sent, "second\r");
+  EXPECT_EQ(row(2), "Board text");
 }
 
 // The ways out of a wait whose text never comes, and the bound on scripts that run themselves.
@@ -109,7 +131,7 @@ TEST_F(ScriptsTest, WaysOutOfAScript) {
     dir.write("S.SCR", c.script);
     c.meanwhile();
     machine.speaker().recordEvents = true;
-    runScript("S");
+    runScript("s.scr");
     EXPECT_EQ(line->sent, c.sent) << c.name;
     EXPECT_EQ(terminal->features.scripts.runner.depth(), 0) << c.name;
   }
