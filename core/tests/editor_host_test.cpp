@@ -9,8 +9,8 @@
 
 #include "config/settings.h"
 #include "core/terminal.h"
-#include "platform/host_machine.h"
-#include "platform/sim_machine.h"
+#include "platform/host/host_machine.h"
+#include "platform/sim/sim_machine.h"
 
 namespace korv {
 namespace {
