@@ -8,12 +8,17 @@
 namespace korv {
 
 Features::Features(Terminal& terminal)
-    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), t_(terminal) {}
+    : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable), transfers(terminal), t_(terminal) {
+  // TODO(words): words 0 and 1 of the received-word matcher name an automatic upload's file, once
+  // the matcher is part of the terminal:
+  //   transfers.recentWords = [this] { return std::pair{words.word(0), words.word(1)}; };
+}
 
 void Features::runSetup() { runSetupOption(t_); }
 
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
+  transfers.loadUserProtocols();
 }
 
 bool Features::hotkey(uint8_t code) {
@@ -36,8 +41,12 @@ bool Features::hotkey(uint8_t code) {
   }
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
-    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, PgUp and
-    // PgDn the transfer menus, Ins the ASCII upload, Alt-F10 capture, Alt-E the editor, Alt-F a
+    // ASCII download is capture, as Alt-F10 starts it.
+    case scan::kPgDn: transfers.pageDown([this] { (void)hotkey(scan::kAltF1 + 9); }); return true;
+    case scan::kPgUp: transfers.pageUp(); return true;
+    case scan::kIns: transfers.asciiUpload(""); return true;
+    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, Alt-F10
+    // capture, Alt-E the editor, Alt-F a
     // script file, Alt-L the screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS
     // shell, Alt-V the file viewer.
     default: return false;

@@ -8,6 +8,7 @@
 
 #include "music/background_tune.h"
 #include "music/music_table.h"
+#include "transfer/transfers.h"
 
 namespace korv {
 
@@ -30,6 +31,8 @@ class Features {
 
   MusicTable musicTable;
   BackgroundTune tune;
+  // Page Down, Page Up, Insert and the Zmodem detector's transfers.
+  Transfers transfers;
 
  private:
   Terminal& t_;
