@@ -21,6 +21,14 @@ void Features::loadFiles() {
   transfers.loadUserProtocols();
 }
 
+PipelineHooks Features::receiveSteps() {
+  PipelineHooks steps;
+  // The detector's bit is on only while auto-upload is (ZmodemDetector::active).
+  steps.zmodemDetect = [this](uint8_t c) { transfers.zmodemDetect(c); };
+  // Still to come, a line each: steps.matchFastScreens, steps.feedWordMatcher.
+  return steps;
+}
+
 bool Features::hotkey(uint8_t code) {
   if (code >= scan::kAlt1 && code <= scan::kAlt1 + 9) return false;  // the macros, 1 to 10
   if (code == scan::altLetter('G')) {
@@ -29,6 +37,7 @@ bool Features::hotkey(uint8_t code) {
   }
   if (code == scan::altLetter('S')) {
     korv::runSetup(t_);
+    t_.switchesChanged();  // the screens may have changed the settings as a whole
     return true;
   }
   if (code == scan::altLetter('D')) {
@@ -41,14 +50,14 @@ bool Features::hotkey(uint8_t code) {
   }
   switch (code) {
     case scan::kAltF1 + 7: t_.helpers.statusMessage(toggleTune(tune, t_.state.musicOn)); return true;
+    case scan::kAltF1 + 9: t_.toggleCapture(""); return true;
     // ASCII download is capture, as Alt-F10 starts it.
-    case scan::kPgDn: transfers.pageDown([this] { (void)hotkey(scan::kAltF1 + 9); }); return true;
+    case scan::kPgDn: transfers.pageDown([this] { t_.toggleCapture(""); }); return true;
     case scan::kPgUp: transfers.pageUp(); return true;
     case scan::kIns: transfers.asciiUpload(""); return true;
-    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, Alt-F10
-    // capture, Alt-E the editor, Alt-F a
-    // script file, Alt-L the screen dump, Alt-P printing, Alt-Q the mail reader, Alt-R the DOS
-    // shell, Alt-V the file viewer.
+    // Still to come, a line each: F10 the menu bar, Home help, End the scrollback viewer, Alt-E the
+    // editor, Alt-F a script file, Alt-L the screen dump, Alt-P printing, Alt-Q the mail reader,
+    // Alt-R the DOS shell, Alt-V the file viewer.
     default: return false;
   }
 }

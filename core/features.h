@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/pipeline.h"
 #include "music/background_tune.h"
 #include "music/music_table.h"
 #include "transfer/transfers.h"
@@ -22,6 +23,9 @@ class Features {
   void runSetup();
   // Start-up step 14, before SCRIPTS.CFG: the features' own files (MUSIC.DAT, FASTSCN.DAT).
   void loadFiles();
+  // The receive pipeline's steps that features provide (FastScreens, the Zmodem detector, the word
+  // matcher); set once at start-up, after loadFiles.
+  PipelineHooks receiveSteps();
   // An extended key that belongs to a feature; false when none takes it.
   bool hotkey(uint8_t scanCode);
   // A mouse button pressed in the terminal.

@@ -100,6 +100,7 @@ void Hotkeys::extendedKey(uint8_t code) {
     flag = !flag;
     helpers.statusMessage(flag ? on : off);
   };
+  auto showSwitch = [&helpers](bool flag, const char* on, const char* off) { helpers.statusMessage(flag ? on : off); };
   switch (code) {
     case scan::kUp: sendArrow('A'); break;
     case scan::kDown: sendArrow('B'); break;
@@ -108,17 +109,20 @@ void Hotkeys::extendedKey(uint8_t code) {
     case scan::kCtrlEnd: t_.serial.sendBreak(); break;
     case scan::kCtrlPgDn: askDirectory("Temporary download directory: ", settings.downloadDir, false); break;
     case scan::kCtrlPgUp: askDirectory("Temporary upload directory: ", settings.uploadDir, true); break;
-    case scan::kAltF1: toggleWithMessage(settings.fastScreensOn, "FastMenu Enabled", "FastMenu Disabled"); break;
-    case scan::kAltF1 + 1: state.decodeAsciiOn = !state.decodeAsciiOn; break;
+    case scan::kAltF1:
+      t_.setFastScreensOn(!settings.fastScreensOn);
+      showSwitch(settings.fastScreensOn, "FastMenu Enabled", "FastMenu Disabled");
+      break;
+    case scan::kAltF1 + 1: t_.setDecodeAscii(!state.decodeAsciiOn); break;
     case scan::kAltF1 + 2: state.writeAsciiOn = !state.writeAsciiOn; break;
-    case scan::kAltF1 + 3: settings.autoUpload = !settings.autoUpload; break;
+    case scan::kAltF1 + 3: t_.setAutoUpload(!settings.autoUpload); break;
     case scan::kAltF1 + 4: state.quietMode = !state.quietMode; break;
     case scan::kAltF1 + 5: statusBarToggle(); break;
     case scan::kAltF1 + 6: state.rainbowOn = !state.rainbowOn; break;
     case scan::kAltF1 + 8: state.quoteReverseOn = !state.quoteReverseOn; break;
     case scan::kAltEquals: doorwayMode(); break;
     case scan::kAltMinus:
-      state.chatkillOn = !state.chatkillOn;
+      t_.setChatkill(!state.chatkillOn);
       t_.status.statusRefresh();
       break;
     default:
@@ -209,18 +213,16 @@ void Hotkeys::toggleGlobalScan() {
     globalScanStep();
     return;
   }
-  scan.running = false;
+  t_.setGlobalScanRunning(false);
   scan.tens = '0';
 }
 
 void Hotkeys::globalScanStep() {
   GlobalScanState& scan = t_.state.scan;
-  scan.running = true;
-  if (++scan.tens > '9') {
-    // The last group (channels 00 to 09) still goes out; the scan ends after it.
-    scan.tens = '0';
-    scan.running = false;
-  }
+  // The last group (channels 00 to 09) still goes out; the scan ends after it.
+  const bool last = ++scan.tens > '9';
+  if (last) scan.tens = '0';
+  t_.setGlobalScanRunning(!last);
   Keyboard& keyboard = t_.machine.keyboard();
   for (char units = '0'; units <= '9'; ++units) {
     if (keyboard.keyPressed()) break;

@@ -4,17 +4,23 @@
 
 #include "core/character_maps.h"
 #include "core/terminal.h"
+#include "transfer/zmodem_detect.h"
 
 namespace korv {
 
 namespace {
-constexpr uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kFormFeed = 12, kReturn = 13;
-constexpr uint8_t kCtrlV = 22, kCtrlY = 25, kEsc = 27;
+constexpr uint8_t kBell = 7, kFormFeed = 12, kEsc = 27;
 constexpr uint8_t kBrightBit = 0x08;
 // More repeated characters than this in one second look like a flood meant to break a chat.
 constexpr uint32_t kChatkillRepeats = 8;
 constexpr int kChatkillToneHz = 1000;
 }  // namespace
+
+Pipeline::Pipeline(Terminal& t, AnsiScreen& ansiScreen)
+    : t_(t), settings_(t.settings), state_(t.state), ansi_(t.ansi), screen_(t.screen), status_(t.status),
+      timer_(t.machine.timer()), serial_(t.serial), avatar_(ansiScreen) {
+  refreshSwitches();
+}
 
 void Pipeline::processReceivedText(const uint8_t* text, size_t size) {
   size_t at = 0;
@@ -26,162 +32,271 @@ void Pipeline::processReceivedText(const uint8_t* text, size_t size) {
   }
 }
 
+void Pipeline::refreshSwitches() {
+  uint16_t mask = kAlways;
+  auto add = [&mask](uint16_t bit, bool active) {
+    if (active) mask |= bit;
+  };
+  add(kDecodeAscii, state_.decodeAsciiOn);
+  add(kFastScreens, settings_.fastScreensOn && hooks_.matchFastScreens);
+  add(kGlobalScan, state_.scan.running);
+  add(kColourCode, codes_.collecting());
+  add(kCapture, state_.captureOn);
+  add(kChatkillRelease, state_.chatkill.release);
+  add(kAvatar, settings_.avatarOn);
+  add(kAvatarInsert, settings_.avatarOn && avatar_.avatarInsertMode());
+  add(kAvatarParameter, avatar_.waiting());
+  add(kZmodem, hooks_.zmodemDetect && ZmodemDetector::active(settings_.autoUpload));
+  add(kWordMatcher, static_cast<bool>(hooks_.feedWordMatcher));
+  add(kChatkill, state_.chatkillOn);
+  add(kFullPath, fullPath_);
+  mask_ = mask;
+}
+
 void Pipeline::setHooks(PipelineHooks hooks) {
   hooks_ = std::move(hooks);
-  const bool consumedHooks = hooks_.zmodemDetect || hooks_.feedWordMatcher;
-  consumedHooksSet_ = consumedHooks;
-  glyphHooksSet_ = consumedHooks || hooks_.storeScrollbackLine;
+  refreshSwitches();
+}
+
+void Pipeline::forceFullPath(bool on) {
+  fullPath_ = on;
+  refreshSwitches();
 }
 
 // What the short paths of processReceived leave, once the interpreter has had c: an ordinary
-// character with the optional steps idle still needs only the repeat count, the screen and the
-// status refresh; anything else takes every step.
+// character (a glyph at the end of the row, backspace, carriage return, line feed) that no active
+// step wants still needs only the repeat count, the scrollback row, the screen and the status
+// refresh; anything else takes every step.
 void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
-  Terminal& t = t_;
-  // A line feed is ordinary too but for the mouse cursor, hidden while the screen may scroll.
-  const bool lineFeed = c == kLineFeed;
-  if (!ansiConsumed && (kOrdinary[c] || lineFeed) && optionalStepsIdle()) {
-    ChatkillState& chatkill = t.state.chatkill;
+  if (!ansiConsumed && (mask_ & kInterest[c] & ~kControl) == 0) {
+    ChatkillState& chatkill = state_.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
-    if (lineFeed) t.helpers.mouseHide();
-    t.screen.write(c);
-    if (lineFeed) t.helpers.mouseShow();
-    t.status.statusRefresh();
+    // The mouse cursor is hidden while the screen may scroll.
+    const bool lineFeed = c == kLineFeed;
+    if (lineFeed) t_.helpers.mouseHide();
+    if (lineFeed || (screen_.whereX() == kScreenColumns && c != kReturn)) t_.scrollback.storeScrollbackLine(screen_);
+    screen_.write(c);
+    if (lineFeed) t_.helpers.mouseShow();
+    status_.statusRefresh();
     return;
   }
   processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
 }
 
-// Every step after the escape interpreter, in their order.
-void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
-  Settings& settings = settings_;
-  TerminalState& state = state_;
-  Screen& screen = screen_;
-  if (state.decodeAsciiOn && c > 127) c = decodeAsciiMap(c);
-  if (settings.fastScreensOn && hooks_.matchFastScreens) hooks_.matchFastScreens(c);
-  if (state.scan.running) ++state.scan.quietCount;
-
-  ColourCodes& codes = t_.colourCodes;
-  if (codes.takes(c, ansiConsumed, settings.fcolorOn))
-    c = colourCodeStep(codes.take(c, ansiConsumed, settings.fcolorOn));
-
-  if (state.captureOn) captureCharacter(c, ansiConsumed);
-  if (hooks_.storeScrollbackLine &&
-      (c == kLineFeed || (screen.whereX() == kScreenColumns && c != kReturn && c != kEsc && !ansiConsumed)))
-    hooks_.storeScrollbackLine();
-
-  if (state.chatkill.release) releaseChatkill(c);
-  if (c == state.chatkill.lastReceived) ++state.chatkill.repeatCount;
-  state.chatkill.lastReceived = c;
-
-  bool shown = false;
-  if (settings.avatarOn) {
-    if (c == kCtrlY) {
-      if (hooks_.avatarRepeat) hooks_.avatarRepeat();
-      c = 0;
-    } else if (c == kFormFeed) {
-      avatarFormFeed();
-      c = 0;
-    }
-  }
-  if (hooks_.zmodemDetect) hooks_.zmodemDetect(c);
-  if (c == kLineFeed) t_.helpers.mouseHide();
-  if (settings.avatarOn) c = avatarStep(c, shown);
-  // The interpreter's reply to a position query went out as the query was carried out
-  // (AnsiLineOutput): nothing between the two steps sends to the line.
-
-  if (c == kBell) {
-    c = 0;
-    if (!state.quietMode) t_.helpers.beep();
-  } else if (!codes.collecting() && c != 0) {
-    if (!shown) screen.write(c);
-  } else if (c == ']') {
-    (void)colourCodeStep(codes.close());
-  }
-
-  if (c == kLineFeed) t_.helpers.mouseShow();
-  if (hooks_.feedWordMatcher) hooks_.feedWordMatcher(c);
-  if (state.chatkillOn && (c == 'x' || c == 'X')) state.chatkill.release = true;
-  t_.status.statusRefresh();
-  if (state.chatkillOn && state.chatkill.repeatCount > kChatkillRepeats) chatkillFlood();
+void Pipeline::processFull(uint8_t c) {
+  if (on(kAvatarParameter) && avatarParameterStep(c)) return;
+  const bool consumed = settings_.ansiOn && ansi_.ansiFeed(c);
+  processAfterAnsi(consumed ? 0 : c, consumed);
 }
 
-uint8_t Pipeline::colourCodeStep(const ColourCodes::Step& step) {
-  Screen& screen = screen_;
-  const ColourCodes& codes = t_.colourCodes;
+// Every step after the escape interpreter, in their order.
+void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
+  c = decodeAsciiStep(c);
+  fastScreensStep(c);
+  globalScanStep();
+  c = colourCodeStep(c, ansiConsumed);
+  captureStep(c, ansiConsumed);
+  scrollbackStep(c, ansiConsumed);
+  chatkillReleaseStep(c);
+  repeatCountStep(c);
+  c = avatarRepeatStep(c);
+  c = avatarFormFeedStep(c);
+  zmodemStep(c);
+  if (c == kLineFeed) t_.helpers.mouseHide();
+  bool shown = false;
+  c = avatarStep(c, shown);
+  // The interpreter's reply to a position query went out as the query was carried out
+  // (AnsiLineOutput): nothing between the two steps sends to the line.
+  c = showStep(c, shown);
+  if (c == kLineFeed) t_.helpers.mouseShow();
+  wordMatcherStep(c);
+  chatkillArmingStep(c);
+  status_.statusRefresh();
+  chatkillFloodStep();
+}
+
+// Parameter bytes of an Avatar command are its own: no other step sees them. A command whose next
+// byte did not come within its bounded wait, or whose call has ended, is given up first, and the
+// byte then takes the whole sequence as any other.
+bool Pipeline::avatarParameterStep(uint8_t c) {
+  if (avatarCarrier_ && !serial_.carrierDetected()) {
+    avatar_.giveUp();
+  } else {
+    // The ticks that passed since the last byte, told now rather than as they happen: nothing
+    // depends on the command while no byte comes.
+    const uint32_t ticks = timer_.biosTicks() - avatarTicks_;
+    for (uint32_t i = 0; i < ticks && avatar_.waiting(); ++i) {
+      if (i > static_cast<uint32_t>(AvatarInterpreter::kParameterWaitTicks)) {
+        avatar_.giveUp();
+        break;
+      }
+      avatar_.tick();
+    }
+  }
+  const bool taken = avatar_.waiting();
+  if (taken) {
+    avatar_.feed(c);
+    avatarTicks_ = timer_.biosTicks();
+  }
+  avatarChanged();
+  return taken;
+}
+
+uint8_t Pipeline::decodeAsciiStep(uint8_t c) {
+  return on(kDecodeAscii) && c > 127 ? decodeAsciiMap(c) : c;
+}
+
+void Pipeline::fastScreensStep(uint8_t c) {
+  if (on(kFastScreens)) hooks_.matchFastScreens(c);
+}
+
+void Pipeline::globalScanStep() {
+  if (on(kGlobalScan)) ++state_.scan.quietCount;
+}
+
+uint8_t Pipeline::colourCodeStep(uint8_t c, bool ansiConsumed) {
+  if (!codes_.takes(c, ansiConsumed, settings_.fcolorOn)) return c;
+  c = colourCodeActions(codes_.take(c, ansiConsumed, settings_.fcolorOn));
+  setBit(kColourCode, codes_.collecting());
+  return c;
+}
+
+void Pipeline::captureStep(uint8_t c, bool ansiConsumed) {
+  if (!on(kCapture)) return;
+  if (!t_.capture.captureCharacter(c, ansiConsumed, codes_.collecting(), settings_.ansiOn, settings_.avatarOn))
+    t_.captureFailed();
+}
+
+// Before the character is shown: a line feed stores the row it leaves, a character in column 80
+// the row it is about to wrap.
+void Pipeline::scrollbackStep(uint8_t c, bool ansiConsumed) {
+  if (c == kLineFeed || (screen_.whereX() == kScreenColumns && c != kReturn && c != kEsc && !ansiConsumed))
+    t_.scrollback.storeScrollbackLine(screen_);
+}
+
+void Pipeline::chatkillReleaseStep(uint8_t c) {
+  if (!on(kChatkillRelease)) return;
+  state_.chatkill.release = false;
+  setBit(kChatkillRelease, false);
+  if (c == kReturn) {
+    t_.helpers.statusMessage("CHATKILL disabled.");
+    t_.setChatkill(false);
+  }
+}
+
+void Pipeline::repeatCountStep(uint8_t c) {
+  ChatkillState& chatkill = state_.chatkill;
+  if (c == chatkill.lastReceived) ++chatkill.repeatCount;
+  chatkill.lastReceived = c;
+}
+
+uint8_t Pipeline::avatarRepeatStep(uint8_t c) {
+  if (!on(kAvatar) || c != kCtrlY) return c;
+  startAvatarCommand(true);
+  return 0;
+}
+
+uint8_t Pipeline::avatarFormFeedStep(uint8_t c) {
+  if (!on(kAvatar) || c != kFormFeed) return c;
+  screen_.clearWindow();
+  (void)colourCodeActions(codes_.setColours(11, 0));
+  return 0;
+}
+
+void Pipeline::zmodemStep(uint8_t c) {
+  if (on(kZmodem)) hooks_.zmodemDetect(c);
+}
+
+uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {
+  if (!on(kAvatar)) return c;
+  if (c == kCtrlV) {
+    startAvatarCommand(false);
+    return 0;
+  }
+  if (c == kTab && screen_.whereX() != kScreenColumns) {
+    // The next multiple of eight: columns 1-7 go to 8, 8-15 to 16, up to 80.
+    screen_.gotoXY((screen_.whereX() / 8 + 1) * 8, screen_.whereY());
+    return 0;
+  }
+  if (on(kAvatarInsert) && c != 0 && avatar_.avatarInsert(c)) shown = true;
+  return c;
+}
+
+uint8_t Pipeline::showStep(uint8_t c, bool shown) {
+  if (c == kBell) {
+    if (!state_.quietMode) t_.helpers.beep();
+    return 0;
+  }
+  if (!codes_.collecting() && c != 0) {
+    if (!shown) screen_.write(c);
+  } else if (c == ']') {
+    (void)colourCodeActions(codes_.close());
+    setBit(kColourCode, codes_.collecting());
+  }
+  return c;
+}
+
+void Pipeline::wordMatcherStep(uint8_t c) {
+  if (on(kWordMatcher)) hooks_.feedWordMatcher(c);
+}
+
+void Pipeline::chatkillArmingStep(uint8_t c) {
+  if (!on(kChatkill) || (c != 'x' && c != 'X')) return;
+  state_.chatkill.release = true;
+  setBit(kChatkillRelease, true);
+}
+
+void Pipeline::chatkillFloodStep() {
+  if (!on(kChatkill) || state_.chatkill.repeatCount <= kChatkillRepeats) return;
+  t_.serial.sendString("\rx\r");
+  Speaker& speaker = t_.machine.speaker();
+  speaker.sound(kChatkillToneHz);
+  t_.helpers.statusMessage("Possible CHATKILL sequences found, exiting chat.");
+  t_.setChatkill(false);
+  speaker.noSound();
+}
+
+uint8_t Pipeline::colourCodeActions(const ColourCodes::Step& step) {
   for (ColourCodes::Action action : step) {
     switch (action) {
       case ColourCodes::Action::showCode:
       case ColourCodes::Action::showAndCaptureCode:
-        screen.write('[');
-        screen.write(codes.text());
-        if (action == ColourCodes::Action::showAndCaptureCode && state_.captureOn) {
-          t_.capture.write('[');
-          t_.capture.write(codes.text());
-        }
+        screen_.write('[');
+        screen_.write(codes_.text());
+        if (action == ColourCodes::Action::showAndCaptureCode && on(kCapture) &&
+            !(t_.capture.captureText("[") && t_.capture.captureText(codes_.text())))
+          t_.captureFailed();
         break;
       case ColourCodes::Action::dim:
-        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() & ~kBrightBit));
+        screen_.setTextAttr(static_cast<uint8_t>(screen_.textAttr() & ~kBrightBit));
         break;
       case ColourCodes::Action::brighten:
-        screen.setTextAttr(static_cast<uint8_t>(screen.textAttr() | kBrightBit));
+        screen_.setTextAttr(static_cast<uint8_t>(screen_.textAttr() | kBrightBit));
         break;
-      case ColourCodes::Action::setForeground: screen.textColor(codes.foreground()); break;
-      case ColourCodes::Action::setBackground: screen.textBackground(codes.background()); break;
+      case ColourCodes::Action::setForeground: screen_.textColor(codes_.foreground()); break;
+      case ColourCodes::Action::setBackground: screen_.textBackground(codes_.background()); break;
       case ColourCodes::Action::feedEscape: (void)ansi_.ansiFeed(kEsc); break;
-      case ColourCodes::Action::avatarCommand:
-        if (hooks_.avatarCommand) hooks_.avatarCommand();
-        break;
+      case ColourCodes::Action::avatarCommand: startAvatarCommand(false); break;
     }
   }
   return step.c();
 }
 
-void Pipeline::captureCharacter(uint8_t c, bool ansiConsumed) {
-  if (c == 0 || ansiConsumed || t_.colourCodes.collecting()) return;
-  if (c == kEsc && t_.settings.ansiOn) return;
-  if (c == kCtrlV && t_.settings.avatarOn) return;
-  t_.capture.write(c);
-}
-
-void Pipeline::releaseChatkill(uint8_t c) {
-  TerminalState& state = t_.state;
-  if (c == kReturn) {
-    t_.helpers.statusMessage("CHATKILL disabled.");
-    state.chatkillOn = false;
+void Pipeline::startAvatarCommand(bool repeat) {
+  if (repeat) {
+    avatar_.avatarRepeat();
+  } else {
+    avatar_.avatarCommand();
   }
-  state.chatkill.release = false;
+  avatarTicks_ = timer_.biosTicks();
+  avatarCarrier_ = serial_.carrierDetected();
+  avatarChanged();
 }
 
-void Pipeline::avatarFormFeed() {
-  t_.screen.clearWindow();
-  (void)colourCodeStep(t_.colourCodes.setColours(11, 0));
-}
-
-uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {
-  Screen& screen = t_.screen;
-  if (c == kCtrlV) {
-    if (hooks_.avatarCommand) hooks_.avatarCommand();
-    return 0;
-  }
-  if (c == kTab && screen.whereX() != kScreenColumns) {
-    // The next multiple of eight: columns 1-7 go to 8, 8-15 to 16, up to 80.
-    screen.gotoXY((screen.whereX() / 8 + 1) * 8, screen.whereY());
-    return 0;
-  }
-  if (c != 0 && hooks_.avatarInsert && hooks_.avatarInsert(c)) shown = true;
-  return c;
-}
-
-void Pipeline::chatkillFlood() {
-  TerminalState& state = t_.state;
-  t_.serial.sendString("\rx\r");
-  Speaker& speaker = t_.machine.speaker();
-  speaker.sound(kChatkillToneHz);
-  t_.helpers.statusMessage("Possible CHATKILL sequences found, exiting chat.");
-  state.chatkillOn = false;
-  speaker.noSound();
+void Pipeline::avatarChanged() {
+  setBit(kAvatarParameter, avatar_.waiting());
+  setBit(kAvatarInsert, settings_.avatarOn && avatar_.avatarInsertMode());
 }
 
 }  // namespace korv

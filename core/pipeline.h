@@ -3,15 +3,19 @@
 // passes, from the escape interpreter to the status refresh. Each step sees the character as the
 // steps before it left it; a step that consumes it sets it to 0 (nothing to show).
 //
-// Steps that belong to other features (FastScreens, capture, scrollback, Avatar commands, Zmodem
-// detection, the received-word matcher) are hooks that those features fill in through setHooks; an
-// empty hook is a step that does nothing.
+// The steps are the functions of processAfterAnsi, called in their order. Each optional step has a
+// bit in one mask, on while the step is active: its switch (kept by Session's setters and by
+// switchesChanged after a load), its feature's hook being filled, or the pipeline's own state (a
+// colour code open, an Avatar command waiting for its parameters). Every step tests its bit, and
+// every byte has a table entry of the steps that must see it: a character whose steps are all idle
+// takes a short path that does exactly what the whole sequence would do for it (the repeat count,
+// the screen, the status refresh). A step added with its bit and its table entry is thus seen by
+// the short paths too; there is no other list to keep.
 //
-// Bulk text is the common case, so an ordinary character with every optional step idle takes a
-// short path that does exactly what the full sequence would do for it: the repeat count, the
-// screen, the status refresh. The main loop hands over what waits in the receive ring as a block,
-// and runs of such characters in it are taken together (processQuietRun), with the same effect.
+// The main loop hands over what waits in the receive ring as a block, and runs of such characters
+// in it are taken together (processQuietRun), with the same effect.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,11 +23,13 @@
 #include "config/settings.h"
 #include "core/colour_codes.h"
 #include "core/status_line.h"
-#include "session/terminal_state.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_output.h"
+#include "emulation/avatar_interpreter.h"
 #include "platform/screen.h"
+#include "platform/timer.h"
 #include "serial/serial_driver.h"
+#include "session/terminal_state.h"
 
 namespace korv {
 
@@ -45,27 +51,39 @@ class AnsiLineOutput final : public AnsiOutput {
   const Settings& settings_;
 };
 
+// The steps of features that are not part of the terminal itself; features.cpp fills them. An
+// empty one is a step that is never active.
 struct PipelineHooks {
   std::function<void(uint8_t c)> matchFastScreens;  // while fastScreensOn
-  std::function<void()> storeScrollbackLine;        // at a line feed or a full row
-  std::function<void()> avatarRepeat;               // Ctrl-Y with avatarOn
-  std::function<void()> avatarCommand;              // Ctrl-V with avatarOn
-  // Avatar insert mode: shows c and returns true while insert mode is on.
-  std::function<bool(uint8_t c)> avatarInsert;
-  std::function<void(uint8_t c)> zmodemDetect;  // may run a whole transfer
+  std::function<void(uint8_t c)> zmodemDetect;      // may run a whole transfer
   std::function<void(uint8_t c)> feedWordMatcher;
 };
 
 class Pipeline {
  public:
-  Pipeline(Terminal& terminal, Settings& settings, TerminalState& state, AnsiInterpreter& ansi, Screen& screen,
-           ColourCodes& codes, StatusLine& status)
-      : t_(terminal), settings_(settings), state_(state), ansi_(ansi), screen_(screen), codes_(codes),
-        status_(status) {}
+  // The optional steps' bits in the mask, and two that are always set: bytes with a meaning on the
+  // screen beyond their glyph, and bytes that always take the whole sequence.
+  enum StepBit : uint16_t {
+    kControl = 1u << 0,          // backspace, line feed, carriage return: the screen's own meaning
+    kSpecial = 1u << 1,          // NUL, bell, form feed, ESC, "[": the whole sequence
+    kDecodeAscii = 1u << 2,      // decodeAsciiOn: characters above 127
+    kFastScreens = 1u << 3,      // fastScreensOn with the matcher's hook
+    kGlobalScan = 1u << 4,       // a global scan runs: every character counts
+    kColourCode = 1u << 5,       // a colour code is being collected
+    kCapture = 1u << 6,          // captureOn
+    kChatkillRelease = 1u << 7,  // an "X" was seen with CHATKILL on
+    kAvatar = 1u << 8,           // avatarOn: Ctrl-V, Ctrl-Y, form feed and tab
+    kAvatarInsert = 1u << 9,     // avatarOn with insert mode on: every character
+    kAvatarParameter = 1u << 10, // an Avatar command waits: received bytes are its own
+    kZmodem = 1u << 11,          // the Zmodem detector's hook while autoUpload is on
+    kWordMatcher = 1u << 12,     // the word matcher's hook
+    kChatkill = 1u << 13,        // chatkillOn: the flood test after every character
+    kFullPath = 1u << 14,        // tests: every character through the whole sequence
+  };
 
+  explicit Pipeline(Terminal& terminal, AnsiScreen& ansiScreen);
 
-  // One received character (never 0: a received NUL does not reach the pipeline). Defined in
-  // terminal.h, where the short path reaches everything through the one program object.
+  // One received character (never 0: a received NUL does not reach the pipeline).
   [[gnu::always_inline]] inline void processReceived(uint8_t c);
   // processReceived for each character of `text` but NULs, in order.
   void processReceivedText(const uint8_t* text, size_t size);
@@ -75,64 +93,187 @@ class Pipeline {
   // one needs more). Text arrives in blocks, and this is the whole of most of them.
   [[gnu::always_inline]] inline size_t processQuietRun(const uint8_t* text, size_t size);
 
-  // The features set their hooks once, at start-up; setting them here keeps the short paths' note
-  // of which per-character hooks are set up to date.
+  // Reads the switches again (Session's setters and switchesChanged come here).
+  void refreshSwitches();
+  // The features set their hooks once, at start-up.
   void setHooks(PipelineHooks hooks);
   const PipelineHooks& hooks() const { return hooks_; }
+  // Tests and the fuzz target: every character through the whole sequence, none on a short path,
+  // to compare the short paths with.
+  void forceFullPath(bool on);
+
+  uint16_t activeSteps() const { return mask_; }
+  const ColourCodes& colourCodes() const { return codes_; }
+  const AvatarInterpreter& avatar() const { return avatar_; }
 
  private:
-  // Characters that no step treats specially while the optional steps are idle.
-  static constexpr std::array<bool, 256> kOrdinary = [] {
-    std::array<bool, 256> table{};
-    table.fill(true);
-    for (int c : {0, 7, 10, 12, 27, int{'['}}) table[static_cast<size_t>(c)] = false;
+  static constexpr uint8_t kLineFeed = 10, kBackspace = 8, kReturn = 13, kTab = 9;
+  static constexpr uint8_t kCtrlV = AvatarInterpreter::kCtrlV, kCtrlY = AvatarInterpreter::kCtrlY;
+
+  // Steps that see every character (as the interpreter left it).
+  static constexpr uint16_t kEveryCharacter = kFastScreens | kGlobalScan | kColourCode | kCapture |
+                                              kChatkillRelease | kAvatarInsert | kAvatarParameter | kZmodem |
+                                              kWordMatcher | kChatkill | kFullPath;
+  // Steps that do something with a character the interpreter consumed (it goes on as 0): capture,
+  // ASCII decoding, the screen and the Avatar steps leave a 0 alone.
+  static constexpr uint16_t kSeeConsumed = kFastScreens | kGlobalScan | kColourCode | kChatkillRelease |
+                                           kAvatarParameter | kZmodem | kWordMatcher | kChatkill | kFullPath;
+  // Steps that come before the interpreter.
+  static constexpr uint16_t kBeforeInterpreter = kAvatarParameter | kFullPath;
+  static constexpr uint16_t kAlways = kControl | kSpecial;
+
+  // For each byte, the steps that must see it. With none of them active, a byte that stays on the
+  // row and reaches the interpreter between sequences only counts as a repeat, goes to the screen
+  // and lets the status line look at the clock.
+  static constexpr std::array<uint16_t, 256> kInterest = [] {
+    std::array<uint16_t, 256> table{};
+    for (size_t c = 0; c < 256; ++c) {
+      table[c] = kEveryCharacter;
+      if (c > 127) table[c] |= kDecodeAscii;
+    }
+    for (int c : {int{kBackspace}, int{kLineFeed}, int{kReturn}}) table[static_cast<size_t>(c)] |= kControl;
+    for (int c : {0, 7, 12, 27, int{'['}}) table[static_cast<size_t>(c)] |= kSpecial;
+    for (int c : {int{kTab}, 12, int{kCtrlV}, int{kCtrlY}}) table[static_cast<size_t>(c)] |= kAvatar;
     return table;
   }();
+  static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial));
 
-  // Glyphs: no step and no control-character meaning of the screen singles them out. With the
-  // interpreter between sequences and every optional step idle, such a character only counts as a
-  // repeat, goes to the screen and lets the status line look at the clock.
-  static constexpr std::array<bool, 256> kGlyph = [] {
-    std::array<bool, 256> table = kOrdinary;
-    for (int c : {8, 13}) table[static_cast<size_t>(c)] = false;
-    return table;
-  }();
-  static_assert(!kGlyph[AnsiInterpreter::kEsc] && !kGlyph[AnsiInterpreter::kFormFeed]);
-
-  inline bool optionalStepsIdle() const;
-  // The same for a character the interpreter consumed: it goes on as 0, which ASCII decoding,
-  // capture, the scrollback line and the Avatar steps all leave alone, so their switches do not
-  // matter.
-  inline bool consumedStepsIdle() const;
+  bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
+  void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }
   // The status refresh of the short paths.
   inline void statusRefresh();
 
   // Everything but a glyph or a consumed character on their short paths, after the interpreter
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
   [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
+  // The whole sequence for c from its first step.
+  [[gnu::noinline]] void processFull(uint8_t c);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
-  // Carries out what the colour-code collector asked for; returns the character it leaves.
-  uint8_t colourCodeStep(const ColourCodes::Step& step);
-  void captureCharacter(uint8_t c, bool ansiConsumed);
-  void releaseChatkill(uint8_t c);
-  void avatarFormFeed();
-  uint8_t avatarStep(uint8_t c, bool& shown);
-  void chatkillFlood();
 
-  PipelineHooks hooks_;
-  // Whether a hook that sees ordinary characters (scrollback line, Zmodem detection, word matcher)
-  // is set, and whether one that sees consumed characters is: as bytes, so that the short paths
-  // or them in with the switches instead of testing three hooks each.
-  uint8_t glyphHooksSet_ = 0;
-  uint8_t consumedHooksSet_ = 0;
+  // The steps, in their order.
+  bool avatarParameterStep(uint8_t c);
+  uint8_t decodeAsciiStep(uint8_t c);
+  void fastScreensStep(uint8_t c);
+  void globalScanStep();
+  uint8_t colourCodeStep(uint8_t c, bool ansiConsumed);
+  void captureStep(uint8_t c, bool ansiConsumed);
+  void scrollbackStep(uint8_t c, bool ansiConsumed);
+  void chatkillReleaseStep(uint8_t c);
+  void repeatCountStep(uint8_t c);
+  uint8_t avatarRepeatStep(uint8_t c);
+  uint8_t avatarFormFeedStep(uint8_t c);
+  void zmodemStep(uint8_t c);
+  uint8_t avatarStep(uint8_t c, bool& shown);
+  uint8_t showStep(uint8_t c, bool shown);
+  void wordMatcherStep(uint8_t c);
+  void chatkillArmingStep(uint8_t c);
+  void chatkillFloodStep();
+
+  // Carries out what the colour-code collector asked for; returns the character it leaves.
+  uint8_t colourCodeActions(const ColourCodes::Step& step);
+  void startAvatarCommand(bool repeat);
+  void avatarChanged();
 
   Terminal& t_;
+  // What the short paths reach, each one load from here.
   Settings& settings_;
   TerminalState& state_;
   AnsiInterpreter& ansi_;
   Screen& screen_;
-  ColourCodes& codes_;
   StatusLine& status_;
+  const Timer& timer_;
+  SerialDriver& serial_;
+
+  uint16_t mask_ = kAlways;
+  bool fullPath_ = false;
+  PipelineHooks hooks_;
+  ColourCodes codes_;
+  AvatarInterpreter avatar_;
+  // When the Avatar command under way last had a byte (BIOS ticks), and whether it started during
+  // a call (which, once lost, takes the command with it).
+  uint32_t avatarTicks_ = 0;
+  bool avatarCarrier_ = false;
 };
+
+inline void Pipeline::statusRefresh() {
+  if (StatusLine::drawDue(state_, timer_)) status_.refreshNow();
+}
+
+inline void Pipeline::processReceived(uint8_t c) {
+  const uint16_t mask = mask_;
+  // A glyph that stays on the row, no active step that wants it, and the interpreter between
+  // sequences: it passes the interpreter unconsumed, may repeat its predecessor, is shown, and the
+  // status line looks at the clock. Everything on this path is inline, so the common character
+  // costs no call.
+  const bool ansiOn = settings_.ansiOn;
+  if ((mask & kInterest[c]) == 0 && (!ansiOn || ansi_.idle()) && screen_.glyphFits()) [[likely]] {
+    if (ansiOn) ansi_.passText();
+    screen_.putGlyphInRow(c);
+    ChatkillState& chatkill = state_.chatkill;
+    chatkill.repeatCount += c == chatkill.lastReceived;
+    chatkill.lastReceived = c;
+    statusRefresh();
+    return;
+  }
+  if ((mask & kBeforeInterpreter) != 0) [[unlikely]] {
+    processFull(c);
+    return;
+  }
+  // Inside a sequence most characters are consumed with no active step that sees them; such a
+  // character goes on as 0, which only counts as a repeat of an earlier 0 before the status
+  // refresh. The interpreter's common states are inline too, so this path costs no call either.
+  const bool consumed = ansiOn && ansi_.ansiFeed(c);
+  if (consumed && (mask & kSeeConsumed) == 0) [[likely]] {
+    ChatkillState& chatkill = state_.chatkill;
+    chatkill.repeatCount += chatkill.lastReceived == 0;
+    chatkill.lastReceived = 0;
+    statusRefresh();
+    return;
+  }
+  processFed(c, consumed);
+}
+
+inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
+  // Nothing that a glyph or a common sequence character does changes the switches, the clock, the
+  // line or what the status refresh would find, so they are looked at once for the whole run: the
+  // refresh after each of its characters would find nothing to do, as one finds now.
+  const uint16_t mask = mask_;
+  if ((mask & kSeeConsumed) != 0 ||
+      !StatusLine::refreshIdle(state_, timer_, [this] { return serial_.carrierDetected(); }))
+    return 0;
+  const bool ansiOn = settings_.ansiOn;
+  AnsiInterpreter& ansi = ansi_;
+  ChatkillState& chatkill = state_.chatkill;
+  size_t at = 0;
+  for (;;) {
+    const size_t start = at;
+    if (!ansiOn || ansi.idle()) {
+      // Glyphs up to the end of the row that no active step wants: each only counts as a repeat
+      // and is shown.
+      const size_t room = static_cast<size_t>(std::max(screen_.glyphRoom(), 0));
+      const size_t end = std::min(size, at + room);
+      size_t glyphs = at;
+      while (glyphs < end && (mask & kInterest[text[glyphs]]) == 0) ++glyphs;
+      if (glyphs > at) {
+        uint32_t repeats = text[at] == chatkill.lastReceived;
+        for (size_t i = at + 1; i < glyphs; ++i) repeats += text[i] == text[i - 1];
+        if (ansiOn) ansi.passText();
+        screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at));
+        chatkill.repeatCount += repeats;
+        chatkill.lastReceived = text[glyphs - 1];
+        at = glyphs;
+      }
+    }
+    if (ansiOn) {
+      // The common characters of sequences: each goes on as 0, a repeat of any 0 before it.
+      if (const size_t taken = ansi.takeSequenceRun(text + at, size - at); taken > 0) {
+        chatkill.repeatCount += static_cast<uint32_t>(taken) - (chatkill.lastReceived != 0);
+        chatkill.lastReceived = 0;
+        at += taken;
+      }
+    }
+    if (at == start) return at;
+  }
+}
 
 }  // namespace korv

@@ -1,5 +1,4 @@
 // Start-up: the order in which the terminal's parts come up, and the command line.
-#include <cstring>
 
 #include "core/command_line.h"
 #include "core/terminal.h"
@@ -10,15 +9,15 @@ void Terminal::startUp() {
   // The mouse driver is asked once when the modules start; later resets only repeat its answer.
   (void)helpers.mouseReset();
 
-  scrollback.reset(new (std::nothrow) uint8_t[kScrollbackBytes]);
-  if (!scrollback) machine.runtimeError(kOutOfMemoryExitCode, "not enough memory for the scrollback buffer");
+  if (!scrollback.allocate())
+    machine.runtimeError(ScrollbackBuffer::kOutOfMemoryExitCode, "not enough memory for the scrollback buffer");
 
   shutdownRegistration_.emplace(machine, [this] { shutdown(); });
   tick.install();
 
   screen.textBackground(0);
   helpers.setVideoMode(3);
-  std::memset(scrollback.get(), 0, kScrollbackBytes);
+  scrollback.clear();
   screen.setWindow(1, 2, kScreenColumns, kScreenRows);
 
   if (helpers.mouseReset()) {
@@ -30,7 +29,9 @@ void Terminal::startUp() {
   scanCommandLine();
 
   features.loadFiles();
+  pipeline.setHooks(features.receiveSteps());
   loadSettings(machine, settings, activePort, log);
+  switchesChanged();
   logEvent(kLogStarted);
   sessionOpen_ = true;
   // The window is cleared before the port is opened rather than after, so that a failure to open

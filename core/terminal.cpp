@@ -12,7 +12,7 @@ Terminal::Terminal(Machine& m)
       ansi(ansiScreen, ansiOutput),
       status(*this, state, m.timer()),
       blanker(*this),
-      pipeline(*this, settings, state, ansi, m.screen(), colourCodes, status),
+      pipeline(*this, ansiScreen),
       hotkeys(*this),
       features(*this),
       startAttribute_(m.screen().textAttr()) {
@@ -142,7 +142,8 @@ void Terminal::shutdown() {
   features.shutdown();
   tick.remove();
   serial.closePort();
-  if (state.captureOn) capture.close();
+  // Whatever was captured reaches the file at every end; a failure there has no one left to tell.
+  (void)capture.close();
   // Lines already reached the operating system as they were logged; closing here covers the ends
   // that never pass through exitProgram (a signal, a run-time error).
   log.close();

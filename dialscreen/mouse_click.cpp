@@ -27,7 +27,7 @@ void topRow(Session& s, const MouseClickHooks& hooks, int pixelX) {
       redrawStatusLine(s);
       break;
     case TopRowSwitch::chatkill:
-      s.state.chatkillOn = !s.state.chatkillOn;
+      s.setChatkill(!s.state.chatkillOn);  // through the setter: a receive step's switch
       redrawStatusLine(s);
       break;
     case TopRowSwitch::help:

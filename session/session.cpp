@@ -28,7 +28,7 @@ class TextWatch {
 }  // namespace
 
 Session::Session(Machine& m)
-    : machine(m), screen(m.screen()), serial(m), log(m, settings), capture(m), helpers(*this), tick(m.bus(), state) {}
+    : machine(m), screen(m.screen()), serial(m), log(m, settings), helpers(*this), tick(m.bus(), state), prompts(*this) {}
 
 bool Session::mouseButtonDown() {
   if (!state.mousePresent) return false;
@@ -45,6 +45,15 @@ void Session::reopenPort() {
   port.stopBits = settings.stopBits == StopBits::Two ? 2 : 1;
   const uint16_t result = serial.reopenPort(port);
   if (result != kOpenInstalled) screen.writeLine(openFailureMessage(result, port.activePort));
+}
+
+void Session::toggleCapture(std::string_view name) {
+  setCaptureOn(korv::toggleCapture(prompts, machine.files(), capture, name));
+}
+
+void Session::captureFailed() {
+  setCaptureOn(false);
+  reportCaptureFailure(prompts, capture);
 }
 
 void Session::show(uint8_t c, ReceivedText received) {

@@ -28,6 +28,7 @@ class StandInSession : public Session, private SessionHost {
   void interpretReceived(uint8_t c) override { screen.write(c); }
   void refreshStatusLine() override { ++statusRefreshes; }
   bool runsAllowed() override { return false; }
+  void receiveSwitchesChanged() override {}
 };
 
 }  // namespace korv

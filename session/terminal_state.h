@@ -29,7 +29,9 @@ struct ChatkillState {
 };
 
 struct TerminalState {
-  // Toggles of the hot keys.
+  // Toggles of the hot keys. decodeAsciiOn, chatkillOn, captureOn and scan.running switch steps of
+  // the receive pipeline: they are written only through Session's setters, which keep the
+  // pipeline's mask of active steps.
   bool chatMode = false;
   bool rainbowOn = false;
   bool quietMode = false;
@@ -57,7 +59,6 @@ struct TerminalState {
   int lastDrawnSecond = -1;  // the second the status line (or the menu clock) was last drawn for
   bool exitRequested = false;
   bool mousePresent = false;
-  int scrollbackLine = 1;  // the scrollback write position
 };
 
 }  // namespace korv

@@ -96,6 +96,8 @@ class SessionHost {
   // Whether received text may be taken in runs now (nothing else would happen between the
   // characters: no key waits, nothing is due).
   virtual bool runsAllowed() = 0;
+  // A switch of the pipeline's optional steps (Session's setters) or the Settings changed.
+  virtual void receiveSwitchesChanged() = 0;
 
  protected:
   ~SessionHost() = default;

@@ -61,7 +61,7 @@ void editEmulation(Session& session) {
     const uint16_t choice = readMenuChoice(session, true, idle);
     if (choice == 1) s.ansiOn = !s.ansiOn;
     if (choice == 2) s.fcolorOn = !s.fcolorOn;
-    if (choice == 3) s.avatarOn = !s.avatarOn;
+    if (choice == 3) session.setAvatarOn(!s.avatarOn);  // through the setter: a receive step's switch
     if (choice >= 1 && choice <= 3) changed = true;
     if (choice != 0) continue;
     if (!changed) break;

@@ -55,11 +55,11 @@ long peakMemoryKiB() {
   return usage.ru_maxrss;
 }
 
-void runPipeline(benchmark::State& state, const std::string& stream) {
+void runPipeline(benchmark::State& state, const std::string& stream, bool avatarOn) {
   korv::TempDir dir;
   korv::Settings settings = korv::newConfigSettings(1);
   settings.ansiOn = settings.fcolorOn = true;
-  settings.avatarOn = false;
+  settings.avatarOn = avatarOn;
   dir.write(korv::kSettingsFileName, korv::formatSettings(settings));
   long before = 0, after = 0;
   for (auto _ : state) {
@@ -86,15 +86,20 @@ void runPipeline(benchmark::State& state, const std::string& stream) {
   state.counters["peak_growth_KiB"] = static_cast<double>(after - before);
 }
 
-void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream()); }
+void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream(), false); }
 void BM_Libvterm_Bbs(benchmark::State& state) { korv::bench::runLibvterm(state, bbsStream()); }
-void BM_Pipeline_Plain(benchmark::State& state) { runPipeline(state, plainStream()); }
+void BM_Pipeline_Plain(benchmark::State& state) { runPipeline(state, plainStream(), false); }
 void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state, plainStream()); }
+// The same with the Avatar commands switched on, as SCRIPTS.CFG has them by default.
+void BM_Pipeline_BbsAvatar(benchmark::State& state) { runPipeline(state, bbsStream(), true); }
+void BM_Pipeline_PlainAvatar(benchmark::State& state) { runPipeline(state, plainStream(), true); }
 
 BENCHMARK(BM_Pipeline_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_BbsAvatar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_PlainAvatar)->Unit(benchmark::kMillisecond);
 
 // Prints the pipeline's speed as a multiple of the reference's.
 class RatioReporter : public korv::bench::RateReporter {
@@ -102,10 +107,13 @@ class RatioReporter : public korv::bench::RateReporter {
   void Finalize() override {
     RateReporter::Finalize();
     for (const char* stream : {"Bbs", "Plain"}) {
-      double ours = rate(std::string("BM_Pipeline_") + stream), theirs = rate(std::string("BM_Libvterm_") + stream);
-      if (ours == 0 || theirs == 0) continue;
-      std::printf("%-5s stream: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n", stream,
-                  ours, theirs, ours / theirs);
+      const double theirs = rate(std::string("BM_Libvterm_") + stream);
+      for (const char* variant : {"", "Avatar"}) {
+        const double ours = rate(std::string("BM_Pipeline_") + stream + variant);
+        if (ours == 0 || theirs == 0) continue;
+        std::printf("%-5s stream%s: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n",
+                    stream, *variant ? ", Avatar on" : "", ours, theirs, ours / theirs);
+      }
     }
   }
 };

@@ -17,6 +17,13 @@ class PipelineTest : public TerminalTest {
   }
   // The cell at a window-relative column of the first terminal row (screen row 2).
   uint8_t attrAt(int column) { return screen().attrAt(column, 2); }
+  // Alt-F10 with `name` typed at its question.
+  void startCapture(std::string_view name) {
+    machine.typeKey(extended(scan::kAltF1 + 9));
+    machine.typeKeys(std::string(name) + "\r");
+    terminal->hotkeys.keyboardStep();
+    ASSERT_TRUE(terminal->state.captureOn);
+  }
 };
 
 struct ColourCase {
@@ -44,7 +51,7 @@ TEST_F(PipelineTest, ColourCodes) {
     feed(c.input);
     EXPECT_EQ(row(2), c.shown) << c.input;
     EXPECT_EQ(attrAt(c.column), c.attribute) << c.input;
-    EXPECT_FALSE(terminal->colourCodes.collecting()) << c.input;
+    EXPECT_FALSE(terminal->pipeline.colourCodes().collecting()) << c.input;
   }
 }
 
@@ -92,16 +99,15 @@ TEST_F(PipelineTest, BoardStreams) {
       EXPECT_EQ(screen().whereX(), c.column) << c.name;
       EXPECT_EQ(screen().whereY(), c.row) << c.name;
     }
-    EXPECT_FALSE(terminal->colourCodes.collecting()) << c.name;
+    EXPECT_FALSE(terminal->pipeline.colourCodes().collecting()) << c.name;
   }
 }
 
 TEST_F(PipelineTest, CodeTextCutShortBySequencesIsCaptured) {
   startWith([](Settings& s) { s.fcolorOn = s.ansiOn = true; });
-  ASSERT_TRUE(terminal->capture.open(dir.file("CAP.TXT")));
-  terminal->state.captureOn = true;
+  startCapture("CAP.TXT");
   feed("[\x1b[1m5.20\x1b[0m] [b\x1b[0mx");
-  terminal->capture.close();
+  ASSERT_TRUE(terminal->capture.close());
   EXPECT_EQ(dir.read("CAP.TXT"), "[5.20] [bx");
 }
 
@@ -131,7 +137,7 @@ TEST_F(PipelineTest, WithoutColourCodesBracketsAreText) {
 
 TEST_F(PipelineTest, DecodeAsciiShowsPlainLookAlikes) {
   startWith({});
-  terminal->state.decodeAsciiOn = true;
+  terminal->setDecodeAscii(true);
   feed("\x82\xC4\xDB");
   EXPECT_EQ(row(2), "e-@");
 }
@@ -176,7 +182,7 @@ TEST_F(PipelineTest, AvatarFormFeedAndTabs) {
 
 TEST_F(PipelineTest, ChatkillAnswersAFloodOnce) {
   startWith({});
-  terminal->state.chatkillOn = true;
+  terminal->setChatkill(true);
   feed("!!!!!!!!!!");
   EXPECT_EQ(line->sent, "\rx\r");
   EXPECT_FALSE(terminal->state.chatkillOn);
@@ -187,7 +193,7 @@ TEST_F(PipelineTest, ChatkillAnswersAFloodOnce) {
 
 TEST_F(PipelineTest, ChatkillIsReleasedByXAndReturn) {
   startWith({});
-  terminal->state.chatkillOn = true;
+  terminal->setChatkill(true);
   feed("x");
   EXPECT_TRUE(terminal->state.chatkillOn);
   std::string shown;
@@ -200,7 +206,7 @@ TEST_F(PipelineTest, ChatkillIsReleasedByXAndReturn) {
 TEST_F(PipelineTest, RepeatCountIsClearedEverySecondOnlyWhileTheStatusLineIsShown) {
   for (bool statusShown : {true, false}) {
     startWith({});
-    terminal->state.chatkillOn = true;
+    terminal->setChatkill(true);
     terminal->state.statusBarOn = statusShown;
     // Nine repeats spread over seconds: a flood only when nothing clears the count.
     for (int i = 0; i < 10; ++i) {
@@ -227,29 +233,53 @@ TEST_F(PipelineTest, QuietBellIsNeitherSoundedNorShown) {
 TEST_F(PipelineTest, GlobalScanCountsReceivedCharacters) {
   startWith({});
   terminal->status.statusRefresh();
-  terminal->state.scan.running = true;
+  terminal->setGlobalScanRunning(true);
   feed("abc");
   EXPECT_EQ(terminal->state.scan.quietCount, 3u);
 }
 
-// The short paths skip the hooks while none is set, so hooks set after start-up must be seen by
-// glyphs, consumed characters and line feeds alike.
-TEST_F(PipelineTest, HooksSetAfterStartUpSeeEveryCharacter) {
+// The features' steps are active once their hooks are set: glyphs, consumed characters and line
+// feeds alike reach them, and no longer once the hooks are gone.
+TEST_F(PipelineTest, FeatureStepsSeeEveryCharacterOnceSet) {
   startWith([](Settings& s) { s.ansiOn = true; });
-  std::string matched;
-  int storedLines = 0;
+  std::string matched, detected;
   PipelineHooks hooks;
   hooks.feedWordMatcher = [&matched](uint8_t c) { matched.push_back(static_cast<char>(c)); };
-  hooks.storeScrollbackLine = [&storedLines] { ++storedLines; };
+  hooks.zmodemDetect = [&detected](uint8_t c) { detected.push_back(static_cast<char>(c)); };
   terminal->pipeline.setHooks(std::move(hooks));
   feed("ab\x1b[1mc\r\n");
   EXPECT_EQ(matched, std::string("ab\0\0\0\0c\r\n", 9));
-  EXPECT_EQ(storedLines, 1);
+  EXPECT_EQ(detected, matched);
   EXPECT_EQ(row(2), "abc");
 
   terminal->pipeline.setHooks({});
   feed("d");
   EXPECT_EQ(matched.size(), 9u);
+}
+
+// A row is stored as a line feed leaves it, and as a character arrives in column 80 (before it is
+// shown): an 80-character line and its line end are two rows.
+TEST_F(PipelineTest, ScrollbackStoresFinishedRows) {
+  startWith([](Settings& s) { s.ansiOn = true; });
+  const ScrollbackBuffer& ring = terminal->scrollback;
+  ASSERT_EQ(ring.nextSlot(), 1);
+  auto slotText = [&ring](int slot) {
+    std::string text;
+    for (int i = 0; i < kScreenColumns; ++i) text.push_back(static_cast<char>(ring.slot(slot)[2 * i]));
+    return text.substr(0, text.find_last_not_of(std::string(" \0", 2)) + 1);
+  };
+  feed("\x1b[1;31mred\x1b[0m line\r\n");
+  EXPECT_EQ(ring.nextSlot(), 2);
+  EXPECT_EQ(slotText(1), "red line");
+  EXPECT_EQ(ring.slot(1)[1], 0x0C);  // with its colours
+  const std::string full(80, '=');
+  feed(full + "\r\n");
+  EXPECT_EQ(ring.nextSlot(), 4);
+  EXPECT_EQ(slotText(2), std::string(79, '='));
+  EXPECT_EQ(slotText(3), "");  // the row after the wrap, which the line feed leaves
+  // The ring is allocated and cleared by start-up: slots never written are zero.
+  EXPECT_EQ(ring.slot(400)[0], 0);
+  EXPECT_EQ(ring.slot(400)[1], 0);
 }
 
 // A pass of the main loop goes on with the text that waits in the ring while nothing else would
@@ -279,73 +309,93 @@ TEST_F(PipelineTest, AMainLoopPassTakesTheWaitingTextUnlessAKeyWaits) {
 }
 
 // The main loop hands the pipeline whole blocks of received text, which it takes in runs where it
-// can; the result must be that of one character at a time, whatever the switches.
+// can, and single characters take the short paths where their steps are idle. The result must be
+// that of every character through the whole sequence, whatever the switches.
 struct Outcome {
   VideoMemory video;
   int column, row;
   uint8_t attribute;
   uint8_t lastReceived;
-  uint32_t repeatCount;
+  uint32_t repeatCount, scanCount;
   bool chatkillOn, release, consumed, carrierSeen;
-  std::string sent;
+  uint16_t activeSteps;
+  std::string sent, captured, seenByHooks, scrollback;
+  int nextSlot;
   bool operator==(const Outcome&) const = default;
 };
 
 // Online, the status refresh has seen carrier and looks for its loss after every character; with
 // `carrierLost` the line has dropped it before the text is handed over.
 enum class Line { offline, online, carrierLost };
+enum class Path { blocks, characters, full };
 
-Outcome receive(const std::function<void(Settings&, TerminalState&)>& adjust, Line call, std::string_view text,
-                bool asBlock) {
+// The switches of the optional steps, one bit each.
+enum Switch : unsigned {
+  kAnsi = 1, kColourCodes = 2, kAvatar = 4, kDecodeAscii = 8, kChatkill = 16, kCapture = 32, kScan = 64,
+  kHooks = 128, kSwitchCount = 8,
+};
+
+Outcome receive(unsigned switches, Line call, std::string_view text, Path path) {
   TempDir dir;
   Settings settings = newConfigSettings(1);
-  settings.ansiOn = settings.fcolorOn = settings.avatarOn = false;
-  TerminalState toggles;
-  adjust(settings, toggles);
+  settings.ansiOn = switches & kAnsi;
+  settings.fcolorOn = switches & kColourCodes;
+  settings.avatarOn = switches & kAvatar;
+  settings.fastScreensOn = true;
   dir.write(kSettingsFileName, formatSettings(settings));
   SimMachine machine(dir.path());
   auto line = std::make_shared<ScriptedLine>();
   attachLine(machine, 1, line);
   Terminal terminal(machine);
   Outcome outcome{};
+  std::string seen;
   runGuarded(machine, [&] {
     terminal.startUp();
     line->sent.clear();
-    for (bool TerminalState::*toggle : {&TerminalState::chatkillOn, &TerminalState::decodeAsciiOn,
-                                        &TerminalState::chatMode, &TerminalState::quietMode})
-      terminal.state.*toggle = toggles.*toggle;
+    terminal.state.quietMode = true;
+    terminal.setDecodeAscii(switches & kDecodeAscii);
+    terminal.setChatkill(switches & kChatkill);
+    terminal.setGlobalScanRunning(switches & kScan);
+    if (switches & kCapture) {
+      EXPECT_TRUE(terminal.capture.open(dir.file("CAP.TXT"), "CAP.TXT", false));
+      terminal.setCaptureOn(true);
+    }
+    if (switches & kHooks) {
+      auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
+      terminal.pipeline.setHooks({record('f'), record('z'), record('w')});
+    }
+    terminal.pipeline.forceFullPath(path == Path::full);
     line->lines.dcd = call != Line::offline;
     terminal.status.statusRefresh();
     EXPECT_EQ(terminal.state.carrierSeen, call != Line::offline);
     if (call == Line::carrierLost) line->lines.dcd = false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (asBlock) {
+    if (path == Path::blocks) {
       terminal.pipeline.processReceivedText(bytes, text.size());
     } else {
       for (size_t i = 0; i < text.size(); ++i)
         if (bytes[i] != 0) terminal.pipeline.processReceived(bytes[i]);
     }
+    terminal.pipeline.forceFullPath(false);
     const Screen& screen = machine.screen();
     const ChatkillState& chatkill = terminal.state.chatkill;
+    EXPECT_TRUE(terminal.capture.close());
     outcome = Outcome{screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.textAttr(),
-                      chatkill.lastReceived, chatkill.repeatCount, terminal.state.chatkillOn, chatkill.release,
-                      terminal.ansi.ansiConsumed(), terminal.state.carrierSeen, line->sent};
+                      chatkill.lastReceived, chatkill.repeatCount, terminal.state.scan.quietCount,
+                      terminal.state.chatkillOn, chatkill.release, terminal.ansi.ansiConsumed(),
+                      terminal.state.carrierSeen, terminal.pipeline.activeSteps(), line->sent,
+                      dir.exists("CAP.TXT") ? dir.read("CAP.TXT") : "", seen,
+                      terminal.scrollback.characterDump(), terminal.scrollback.nextSlot()};
     return 0;
   });
   return outcome;
 }
 
-TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
+TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
   using namespace std::string_literals;
-  using Adjust = std::function<void(Settings&, TerminalState&)>;
-  const std::pair<const char*, Adjust> switches[] = {
-      {"all off", [](Settings&, TerminalState&) {}},
-      {"ANSI and colour codes", [](Settings& s, TerminalState&) { s.ansiOn = s.fcolorOn = true; }},
-      {"colour codes alone", [](Settings& s, TerminalState&) { s.fcolorOn = true; }},
-      {"ANSI, Avatar, CHATKILL", [](Settings& s, TerminalState& t) { s.ansiOn = s.avatarOn = t.chatkillOn = true; }},
-      {"Decode-Ascii, chat mode", [](Settings& s, TerminalState& t) { s.ansiOn = t.decodeAsciiOn = t.chatMode = true; }},
-  };
   const std::string wide(100, '=');
+  // One stream of the cases, each after the ones before it (a sequence or a colour code left open
+  // by one is part of the next).
   const std::string texts[] = {
       "plain text\r\n" + wide + "\r\nafter the wrap",
       std::string(30, '\n') + "scrolled " + wide,
@@ -354,17 +404,21 @@ TEST(PipelineBlocks, TextInBlocksLeavesWhatOneCharacterAtATimeLeaves) {
       "[fred]red[bwhi]on white[x] [not a code\x1b[M music \x0e after",
       "!!!!!!!!!!!! a flood x\r\x1b\x1b[[[  \xb0\xb1\xdb\x07\x08\x09\x0c\x16\x19",
       "x\x1b[?7hHello\x1b[?25l[\x1b[1m5.20\x1b[m] \x1b[>c\x1b[5t[[x]\x1b[255B\x1b[255C\x1b[6n\x1b[0 q.",
+      // Avatar: an attribute, a cursor move, a repeat, insert mode and its end, a command inside a
+      // colour code, tabs.
+      "\x16\x01\x1f" "blue\x16\x08\x05\x0a" "at\x19=\x28\x16\x09ins\x16\x0e\tt[\x16\x02b\x16\x19\x02xy\x03",
   };
-  for (const auto& [name, adjust] : switches) {
-    for (const std::string& text : texts) {
-      EXPECT_TRUE(receive(adjust, Line::offline, text, true) == receive(adjust, Line::offline, text, false))
-          << name << ": " << text;
-    }
+  std::string stream;
+  for (const std::string& text : texts) stream += text;
+  for (unsigned switches = 0; switches < (1u << kSwitchCount); ++switches) {
+    const Outcome full = receive(switches, Line::offline, stream, Path::full);
+    EXPECT_TRUE(receive(switches, Line::offline, stream, Path::blocks) == full) << "switches " << switches;
+    EXPECT_TRUE(receive(switches, Line::offline, stream, Path::characters) == full) << "switches " << switches;
   }
-  const Adjust colours = switches[1].second;
   for (Line call : {Line::online, Line::carrierLost}) {
     for (const std::string& text : texts) {
-      EXPECT_TRUE(receive(colours, call, text, true) == receive(colours, call, text, false))
+      const unsigned switches = kAnsi | kColourCodes | kAvatar;
+      EXPECT_TRUE(receive(switches, call, text, Path::blocks) == receive(switches, call, text, Path::full))
           << static_cast<int>(call) << ": " << text;
     }
   }

@@ -94,8 +94,8 @@ TEST_F(StartupTest, MainLoopShowsReceivedTextAndSendsKeys) {
 TEST_F(StartupTest, ShutdownPutsTheVectorsBackAndClosesTheCapture) {
   start();
   EXPECT_TRUE(static_cast<bool>(machine.bus().getVector(kTickVector)));
-  ASSERT_TRUE(terminal->capture.open(dir.file("CAPTURE.TXT")));
-  terminal->state.captureOn = true;
+  ASSERT_TRUE(terminal->capture.open(dir.file("CAPTURE.TXT"), "CAPTURE.TXT", false));
+  terminal->setCaptureOn(true);
   feed("captured text");
   // The tune plays in front of the tick handler: it goes first.
   terminal->hotkeys.extendedKey(scan::kAltF1 + 7);
@@ -111,10 +111,10 @@ TEST_F(StartupTest, ShutdownPutsTheVectorsBackAndClosesTheCapture) {
 TEST_F(StartupTest, ColourCodesAreNotCaptured) {
   writeSettings([](Settings& s) { s.fcolorOn = s.ansiOn = true; });
   start();
-  ASSERT_TRUE(terminal->capture.open(dir.file("CAP.TXT")));
-  terminal->state.captureOn = true;
+  ASSERT_TRUE(terminal->capture.open(dir.file("CAP.TXT"), "CAP.TXT", false));
+  terminal->setCaptureOn(true);
   feed("[fr]red \x1b[1mbold [Hello");
-  terminal->capture.close();
+  ASSERT_TRUE(terminal->capture.close());
   // The code abandoned by its length reaches the file, as the text it was.
   EXPECT_EQ(dir.read("CAP.TXT"), "red bold [Hello");
 }

@@ -176,5 +176,73 @@ TEST_F(TransferKeysTest, InsertSendsAFileAsStoredAndAMissingOneIsReported) {
   EXPECT_EQ(machine.speaker().events.size(), 6u);  // three beeps, each a start and a stop
 }
 
+TEST_F(TransferKeysTest, TheDetectorInThePipelineStartsTheAutomaticTransfers) {
+  const std::string zrqinit = "**\x18" "B00000000000000\r\n";
+  struct Case {
+    bool autoUpload;
+    bool ansi;
+    std::string received;
+    const char* keys;  // typed at a question
+    const char* want;
+  } cases[] = {
+      {true, false, zrqinit, "", "DSZ.COM  port 1 rz DL\\<R>"},
+      {true, true, "\x1b[1;33mSending\x1b[0m " + zrqinit, "", "DSZ.COM  port 1 rz DL\\<R>"},
+      {false, false, zrqinit, "", ""},
+      {true, false, "\x18\x18" "B00", "", "DSZ.COM  port 1 rz DL\\<R>"},
+      {true, false, "\x18" "B080", "", ""},
+      // The receiver's readiness: the automatic upload asks for the file without a name to go by.
+      {true, false, "**\x18" "B0100000023be50\r\n", "NEW.TXT\r", "DSZ.COM  port 1 sz UP\\NEW.TXT"},
+      {true, false, "**\x18" "B0100000023be50\r\n", "C:\\UP\\*.ZIP\r", "DSZ.COM  port 1 sz C:\\UP\\*.ZIP"},
+      {true, false, "**\x18" "B0100000023be50\r\n", "\r", ""},
+  };
+  for (const Case& c : cases) {
+    writeSettings([&c](Settings& s) {
+      s.downloadDir = "DL\\";
+      s.uploadDir = "UP\\";
+      s.autoUpload = c.autoUpload;
+      s.ansiOn = c.ansi;
+    });
+    start();
+    EXPECT_EQ((terminal->pipeline.activeSteps() & Pipeline::kZmodem) != 0, c.autoUpload);
+    machine.typeKeys(c.keys);
+    size_t before = machine.programCalls().size();
+    screen().write("terminal text");
+    feed(c.received);
+    EXPECT_EQ(lastCall(before), c.want) << c.received;
+    // The screen is back after a transfer (an empty answer leaves it as the header left it).
+    if (*c.want) {
+      EXPECT_EQ(row(2).substr(0, 13), "terminal text") << c.received;
+    }
+  }
+  // What the first transfer left on the line starts no second one; a new offer after a quiet
+  // second does.
+  machine.advance(2 * kSecond);
+  size_t before = machine.programCalls().size();
+  feed(zrqinit);
+  EXPECT_EQ(lastCall(before), "DSZ.COM  port 1 rz DL\\<R>");
+  before = machine.programCalls().size();
+  feed(zrqinit);
+  EXPECT_EQ(lastCall(before), "");
+  machine.advance(2 * kSecond);
+  feed(zrqinit);
+  EXPECT_EQ(lastCall(before), "DSZ.COM  port 1 rz DL\\<R>");
+  // Alt-F4 takes the step out of the pipeline and puts it back.
+  press(extended(scan::kAltF1 + 3));
+  EXPECT_EQ(terminal->pipeline.activeSteps() & Pipeline::kZmodem, 0);
+  press(extended(scan::kAltF1 + 3));
+  EXPECT_NE(terminal->pipeline.activeSteps() & Pipeline::kZmodem, 0);
+}
+
+TEST_F(TransferKeysTest, AMissingDszIsReportedAfterTheScreenIsBack) {
+  startWith(true);
+  machine.onProgram("DSZ.COM", {});
+  std::string message;
+  machine.at(machine.nowMicros() + 1, [&] { message = row(1); });
+  screen().write("terminal text");
+  feed("**\x18" "B00000000000000\r\n");
+  EXPECT_EQ(message, "You need DSZ.COM (Avalible on many BBSes) to use Zmodem");
+  EXPECT_EQ(row(2).substr(0, 13), "terminal text");
+}
+
 }  // namespace
 }  // namespace korv::testing

@@ -1,12 +1,14 @@
-// The incoming-character pipeline under every combination of the emulation switches: the first two
-// bytes choose the switches, the rest is the received text. After every byte the cursor must be on
-// the screen and inside the terminal window, the escape interpreter's parameters and the colour
-// code within their bounds. The same text handed over in blocks, as the main loop does, must leave
-// the same screen and state as one character at a time.
+// The incoming-character pipeline under every combination of its switches: the first two bytes
+// choose the switches, the rest is the received text. After every byte the cursor must be on the
+// screen and inside the terminal window, the escape interpreter's parameters and the colour code
+// within their bounds. The same text handed over in blocks, as the main loop does, and one
+// character at a time on the short paths, must leave the same screen and state as every character
+// through the whole sequence.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "config/settings.h"
 #include "core/terminal.h"
@@ -28,7 +30,7 @@ void checkInvariants(Terminal& terminal) {
   check(window.left >= 1 && window.right <= kScreenColumns && window.top >= 1 && window.bottom <= kScreenRows);
   const AnsiParameters& parameters = terminal.ansi.parameters();
   check(parameters.kept() <= AnsiParameters::kCapacity && parameters.count() <= AnsiParameters::kMaxCount);
-  check(terminal.colourCodes.text().size() <= static_cast<size_t>(ColourCodes::kLongestCode));
+  check(terminal.pipeline.colourCodes().text().size() <= static_cast<size_t>(ColourCodes::kLongestCode));
   check(terminal.state.chatLine.size() <= kChatLineLimit);
 }
 
@@ -48,16 +50,23 @@ struct Outcome {
   int column = 0, row = 0;
   uint8_t attribute = 0, lastReceived = 0;
   uint32_t repeatCount = 0;
+  uint32_t scanCount = 0;
   bool chatkillOn = false, consumed = false;
+  uint16_t activeSteps = 0;
   AnsiInterpreter::State ansiState{};
   ColourCodes::State codeState{};
+  AvatarInterpreter::State avatarState{};
+  std::string scrollback, seenByHooks;
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
+enum class Path { blocks, characters, full };
+
+Outcome receive(const uint8_t* data, size_t size, Path path) {
   SimMachine machine(directory().path());
   auto terminal = std::make_unique<Terminal>(machine);
   Outcome outcome;
+  std::string seen;
   runGuarded(machine, [&] {
     terminal->startUp();
     uint8_t a = data[0], b = data[1];
@@ -65,19 +74,25 @@ Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
     TerminalState& state = terminal->state;
     settings.ansiOn = a & 1;
     settings.fcolorOn = a & 2;
-    settings.avatarOn = a & 4;
-    state.decodeAsciiOn = a & 8;
-    state.chatkillOn = a & 16;
+    terminal->setAvatarOn(a & 4);
+    terminal->setDecodeAscii(a & 8);
+    terminal->setChatkill(a & 16);
     state.quietMode = a & 32;
     state.statusBarOn = !(a & 64);
     state.chatMode = a & 128;
     state.bottomLineReserved = b & 1;
-    state.scan.running = b & 2;
+    terminal->setGlobalScanRunning(b & 2);
+    if (b & 4) {
+      terminal->setFastScreensOn(true);
+      auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
+      terminal->pipeline.setHooks({record('f'), record('z'), record('w')});
+    }
+    terminal->pipeline.forceFullPath(path == Path::full);
     // The status line moves on every 256 bytes, so its once-a-second steps run too.
     constexpr size_t kBytesPerSecond = 256;
     for (size_t i = 2; i < size;) {
       const size_t end = std::min(size, (i / kBytesPerSecond + 1) * kBytesPerSecond);
-      if (inBlocks) {
+      if (path == Path::blocks) {
         terminal->pipeline.processReceivedText(data + i, end - i);
         checkInvariants(*terminal);
       } else {
@@ -90,6 +105,7 @@ Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
       i = end;
       machine.advance(1000000);
     }
+    terminal->pipeline.forceFullPath(false);
     const Screen& screen = machine.screen();
     outcome.video = screen.video();
     outcome.column = screen.cursorColumn();
@@ -100,7 +116,12 @@ Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
     outcome.chatkillOn = state.chatkillOn;
     outcome.consumed = terminal->ansi.ansiConsumed();
     outcome.ansiState = terminal->ansi.state();
-    outcome.codeState = terminal->colourCodes.state();
+    outcome.codeState = terminal->pipeline.colourCodes().state();
+    outcome.avatarState = terminal->pipeline.avatar().state();
+    outcome.scanCount = state.scan.quietCount;
+    outcome.activeSteps = terminal->pipeline.activeSteps();
+    outcome.scrollback = terminal->scrollback.characterDump();
+    outcome.seenByHooks = seen;
     return 0;
   });
   return outcome;
@@ -110,6 +131,8 @@ Outcome receive(const uint8_t* data, size_t size, bool inBlocks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  check(receive(data, size, false) == receive(data, size, true));
+  const Outcome full = receive(data, size, Path::full);
+  check(receive(data, size, Path::characters) == full);
+  check(receive(data, size, Path::blocks) == full);
   return 0;
 }

@@ -43,6 +43,18 @@ TEST_F(SetupTerminalTest, AltGTogglesAnEmulationForTheTextThatFollows) {
   EXPECT_EQ(row(2), "ok");
 }
 
+// Avatar is a receive step: switched on here, its commands must act on the text's fast path too.
+TEST_F(SetupTerminalTest, AltGTurningAvatarOnReachesTheReceiveSteps) {
+  start();
+  machine.typeKey(alt('G'));
+  machine.typeKeys("3\r" "0" "n");
+  terminal->hotkeys.keyboardStep();
+  ASSERT_TRUE(terminal->settings.avatarOn);
+  feed("\x16\x01\x1e" "ok");  // Ctrl-V Ctrl-A: the attribute, then text in it
+  EXPECT_EQ(row(2), "ok");
+  EXPECT_EQ(machine.screen().attrAt(1, 2), 0x1e);
+}
+
 struct OptionCase {
   const char* name;
   const char* keys;
