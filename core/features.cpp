@@ -24,7 +24,7 @@ void Features::loadFiles() {
 PipelineHooks Features::receiveSteps() {
   PipelineHooks steps;
   // The detector's bit is on only while auto-upload is (ZmodemDetector::active).
-  steps.zmodemDetect = [this](uint8_t c) { transfers.zmodemDetect(c); };
+  steps.zmodemDetect = [this](uint8_t c) { return transfers.zmodemDetect(c); };
   // Still to come, a line each: steps.matchFastScreens, steps.feedWordMatcher.
   return steps;
 }

@@ -191,12 +191,13 @@ void Transfers::asciiUpload(std::string name) {
   screen.gotoXY(column, row);
 }
 
-void Transfers::zmodemDetect(uint8_t c) {
+bool Transfers::zmodemDetect(uint8_t c) {
   switch (detector_.zmodemDetect(c, session_.settings.autoUpload, session_.machine.nowMicros())) {
     case ZmodemAction::None: break;
     case ZmodemAction::Download: autoDownload(); break;
     case ZmodemAction::Upload: dszUpload(); break;
   }
+  return detector_.state() != ZmodemState::Idle;
 }
 
 void Transfers::autoDownload() {

@@ -48,8 +48,10 @@ class Transfers {
   void asciiUpload(std::string name);
 
   // The receive pipeline's Zmodem step for one received character (never called while auto-upload
-  // is off: the step is left out then). May run a whole transfer before it returns.
-  void zmodemDetect(uint8_t c);
+  // is off: the step is left out then). May run a whole transfer before it returns. True while the
+  // detector needs every character (inside a start header, resting after a transfer); while it
+  // is idle only CAN matters.
+  bool zmodemDetect(uint8_t c);
   // The detector's automatic paths.
   void autoDownload();
   void dszUpload();
