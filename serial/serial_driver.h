@@ -111,6 +111,10 @@ class SerialDriver {
   std::span<const uint8_t> receivedBlock() const;
   // Takes the first `count` bytes of receivedBlock(), as that many takeByte calls would.
   void takeReceived(size_t count);
+  // Puts taken bytes back in front of the ring, oldest first, as if they had never been taken (what
+  // a transfer program was given but did not read). When the ring cannot hold them all, the oldest
+  // of them are dropped.
+  void putBackReceived(const uint8_t* data, size_t size);
 
  private:
   void handleInterrupt();
