@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "session/session.h"
+#include "setup/menu_choice.h"
 #include "transfer/user_protocols.h"
 
 namespace korv {
 namespace {
 
 constexpr int kBlue = 1, kLightGrey = 7, kLightMagenta = 13, kYellow = 14, kWhite = 15;
-constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kDoubleLine = 205;
 constexpr int kRuleLength = 38;
 
@@ -54,30 +54,6 @@ int chooseUserProtocol(Session& session, const UserProtocols& users, std::string
 
 }  // namespace
 
-uint16_t readProtocolChoice(Session& session, bool twoDigits) {
-  Screen& screen = session.screen;
-  for (;;) {
-    std::optional<Key> key = session.machine.keyboard().readKeyUnlessEnded();
-    if (!key) return kNoProtocolChoice;
-    uint8_t c = key->ch != 0 ? key->ch : key->scan;  // an extended key counts as its scan code
-    if (c == kBackspace) continue;
-    if (c < '0' || c > '9') return kNoProtocolChoice;
-    screen.write(c);
-    if (c != '1' || !twoDigits) return static_cast<uint16_t>(c - '0');
-    std::optional<Key> second = nextKey(session);
-    if (!second) return 1;
-    uint8_t d = second->ch != 0 ? second->ch : second->scan;
-    if (d == kBackspace) {
-      screen.write(kBackspace);
-      screen.write(' ');
-      screen.write(kBackspace);
-      continue;
-    }
-    if (second->ch != 0) screen.write(d);
-    return d >= '0' && d <= '9' ? static_cast<uint16_t>(10 + d - '0') : 1;
-  }
-}
-
 int chooseProtocol(Session& session, const UserProtocols& users, TransferDirection direction, std::string& text) {
   Screen& screen = session.screen;
   screen.setWindow(41, 2, kScreenColumns, kScreenRows);
@@ -92,7 +68,7 @@ int chooseProtocol(Session& session, const UserProtocols& users, TransferDirecti
   screen.write("Choose one (1-19, 0 to exit): ");
 
   (void)session.wait(WaitRequest().untilKey());
-  int choice = readProtocolChoice(session, true);
+  int choice = readMenuChoice(session, true, [&session] { (void)session.wait(WaitRequest().untilKey()); });
   screen.clearWindow();
 
   int result = protocol::kNone;

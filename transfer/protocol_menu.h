@@ -13,14 +13,6 @@ namespace korv {
 class Session;
 class UserProtocols;
 
-// What readMenuChoice gives for a first key that is not a digit.
-constexpr uint16_t kNoProtocolChoice = 9999;
-
-// The digit reader of the menus, once a key waits: 0 to 9 for a digit (echoed), with `twoDigits`
-// 10 to 19 for "1" followed by a digit; kNoProtocolChoice for any other first key (not echoed).
-// Backspace as the first key, or right after the "1", starts again.
-uint16_t readProtocolChoice(Session& session, bool twoDigits);
-
 // chooseProtocol: 0 (nothing), 1 to 18, or 21 to 39 for the user protocols A to S. `text` gets
 // what was typed at "FileSpec(s)?: " (every upload, the downloads Xmodem and Punter) or at
 // "File Data to pass: " (a user protocol).

@@ -59,7 +59,7 @@ TEST_F(TransferKeysTest, MenuKeysStartTheProgramsWithTheirTexts) {
     uint16_t port;
     const char* want;  // empty: nothing starts
   } cases[] = {
-      {down, "1", 1, "DSZ.COM port 1 rz DL\\<R>"},
+      {down, "1\r", 1, "DSZ.COM port 1 rz DL\\<R>"},
       {down, "11", 2, "DSZ.COM port 2 rb DL\\<R>"},
       {down, "12NEW.ZIP\r", 1, "DSZ.COM port 1 rx DL\\<R>NEW.ZIP"},
       {down, "7", 4, "PCKERMIT.EXE -l COM4 -r DL\\<R>"},
@@ -73,7 +73,7 @@ TEST_F(TransferKeysTest, MenuKeysStartTheProgramsWithTheirTexts) {
       {down, "0", 1, ""},
       {down, "x", 1, ""},
       {up, "19X", 1, ""},
-      {down, "1\b", 1, ""},  // backspace after the 1 starts the reading again, and then no key comes
+      {down, "1\b0", 1, ""},  // backspace after the 1 starts the reading again
   };
   for (const Case& c : cases) {
     terminal->activePort = c.port;
@@ -149,7 +149,7 @@ TEST_F(TransferKeysTest, TheProgramsProgressLinesAreShownWhileItRuns) {
     seen.push_back(boxLine(1) + "|" + boxLine(2) + "|" + boxLine(3) + "|" + boxLine(4));
     return 0;
   });
-  hotkeyWith(scan::kPgDn, "1");
+  hotkeyWith(scan::kPgDn, "1\r");
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0].find(" Zmodem download "), std::string::npos) << seen[0];
   EXPECT_EQ(std::regex_replace(seen[0], std::regex("^[^|]*\\|"), ""),
