@@ -154,6 +154,7 @@ void Hotkeys::extendedKey(uint8_t code) {
   } else if (code == scan::altLetter('Z')) {
     t_.serial.flushReceive();
   }
+  t_.features.switchesChanged();
 }
 
 void Hotkeys::statusBarToggle() {

@@ -32,6 +32,7 @@ void Terminal::startUp() {
   pipeline.setHooks(features.receiveSteps());
   loadSettings(machine, settings, activePort, log);
   switchesChanged();
+  features.settingsLoaded();
   logEvent(kLogStarted);
   sessionOpen_ = true;
   // The window is cleared before the port is opened rather than after, so that a failure to open

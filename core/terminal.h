@@ -78,7 +78,10 @@ class Terminal : public Session, private SessionHost {
   void interpretReceived(uint8_t c) override;
   void refreshStatusLine() override { status.statusRefresh(); }
   bool runsAllowed() override;
-  void receiveSwitchesChanged() override { pipeline.refreshSwitches(); }
+  void receiveSwitchesChanged() override {
+    pipeline.refreshSwitches();
+    features.switchesChanged();
+  }
 
   void shutdown();
   // The call this program times cannot outlive it here (the built-in modem and the network and

@@ -24,6 +24,7 @@ void topRow(Session& s, const MouseClickHooks& hooks, int pixelX) {
   switch (topRowSwitch(pixelX)) {
     case TopRowSwitch::scripts:
       s.settings.scriptsOn = !s.settings.scriptsOn;
+      s.switchesChanged();  // the word matcher's step follows scriptsOn
       redrawStatusLine(s);
       break;
     case TopRowSwitch::chatkill:

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/host_machine.h"
 #include "platform/machine.h"
 
 namespace korv {
@@ -38,8 +37,7 @@ HelpPlaces helpPlacesFor(const std::string& programDirectory) {
 }
 
 HelpPlaces helpPlacesOf(const Machine& machine) {
-  if (const auto* host = dynamic_cast<const HostMachine*>(&machine)) return helpPlacesFor(host->selfDirectory());
-  return {};
+  return helpPlacesFor(machine.programDirectory());
 }
 
 std::optional<std::string> findHelpFile(const Machine& machine, std::string_view name, const HelpPlaces& places) {

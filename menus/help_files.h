@@ -25,7 +25,7 @@ struct HelpPlaces {
 
 // The places for a program in `programDirectory`: the directory itself, and ../share/korvalin.
 HelpPlaces helpPlacesFor(const std::string& programDirectory);
-// The places of the program the machine runs (the host's program directory; none on the sim).
+// The places of the program the machine runs (its program directory; none when it has none).
 HelpPlaces helpPlacesOf(const Machine& machine);
 
 // The host path of the data file `name` (a plain DOS file name), or nothing when none of the

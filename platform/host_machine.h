@@ -52,7 +52,7 @@ class HostMachine : public Machine {
   Printer& printer() override;
   bool inputEnded() const override;
   // Where the suite's binaries are (the directory of the running program).
-  const std::string& selfDirectory() const { return selfDirectory_; }
+  std::string programDirectory() const override { return selfDirectory_; }
   // True when the user's terminal is the screen (false in a pipeline).
   bool terminalMode() const { return terminal_ != nullptr; }
   // The end of the run: the final screen left readable (terminal) or written out (pipeline), the

@@ -104,6 +104,10 @@ class Machine {
   virtual bool programAvailable(std::string_view name) const = 0;
   // The DOS environment (COMSPEC, PROMPT, ...).
   virtual std::string environment(const std::string& name) const = 0;
+  // The directory the running program's binary is in, where the suite's binaries and its data
+  // files sit in the build tree (the host's binary; on the sim whatever the test set); empty when
+  // unknown.
+  virtual std::string programDirectory() const = 0;
   // The command-line arguments the program was started with (without the program name).
   const std::vector<std::string>& arguments() const { return arguments_; }
   void setArguments(std::vector<std::string> args) { arguments_ = std::move(args); }

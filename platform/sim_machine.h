@@ -95,8 +95,10 @@ class SimMachine : public Machine {
   // Programs.
   void onProgram(std::string_view dosName, ProgramFn fn);  // an empty fn takes the program away
   void allowHostPrograms(bool allow) { allowHostPrograms_ = allow; }
-  // Where the suite's own binaries are, for the program map when host programs are allowed.
+  // Where the suite's own binaries are: the program directory, and the program map's when host
+  // programs are allowed.
   void setSuiteDirectory(std::string directory) { suiteDirectory_ = std::move(directory); }
+  std::string programDirectory() const override { return suiteDirectory_; }
   const std::vector<SimProgramCall>& programCalls() const { return calls_; }
   // Inside a played program: a line it writes on its standard error, handed to the caller's
   // progress (RunOptions::progress) when the caller takes it; and the caller's line, if any.

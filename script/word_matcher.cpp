@@ -1,5 +1,7 @@
 #include "script/word_matcher.h"
 
+#include <algorithm>
+
 #include "platform/text_case.h"
 
 namespace korv {
@@ -20,7 +22,17 @@ constexpr std::array<uint8_t, 256> makeStepTable() {
 
 const std::array<uint8_t, 256> WordMatcher::kStep = makeStepTable();
 
-WordMatcher::WordMatcher(const Settings& settings) : settings_(settings) {
+// A received word holds only A-Z and 0-9 (at most 255 of them): a trigger word with anything else
+// (the "!" of a disabled script, lower case from a hand-edited file) can never be matched.
+static bool receivable(const std::string& word) {
+  if (word.size() > kMaxTextLength) return false;
+  for (char c : word) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+WordMatcher::WordMatcher(const Settings& settings, TerminalState& state) : settings_(settings), state_(state) {
   currentWord_.reserve(kMaxTextLength);
   onlineScriptsChanged();
 }
@@ -36,7 +48,11 @@ void WordMatcher::onlineScriptsChanged() {
   table_.fill(-1);
   positionBits_.fill(0);
   required_.fill(0);
+  possible_.fill(false);
   for (size_t s = 0; s < kOnlineScriptCount; ++s) {
+    const auto& words = settings_.onlineScripts[s].triggerWords;
+    possible_[s] = std::all_of(words.begin(), words.end(), receivable);
+    if (!possible_[s]) continue;  // left out: it never matches
     for (size_t k = 0; k < kTriggerWordCount; ++k) {
       const std::string& word = settings_.onlineScripts[s].triggerWords[k];
       if (word.empty()) continue;  // a wildcard
@@ -56,8 +72,11 @@ void WordMatcher::onlineScriptsChanged() {
     }
   }
   emptyWordTag_ = classify("");
-  anyAllWildcards_ = false;
-  for (uint64_t required : required_) anyAllWildcards_ = anyAllWildcards_ || required == 0;
+  anyAllWildcards_ = hasTriggers_ = false;
+  for (size_t s = 0; s < kOnlineScriptCount; ++s) {
+    anyAllWildcards_ = anyAllWildcards_ || (possible_[s] && required_[s] == 0);
+    hasTriggers_ = hasTriggers_ || possible_[s];
+  }
   // Words already received are looked up again against the new triggers.
   for (int entry = 0; entry < RecentWords::kCount; ++entry) recentWords_.set(entry, std::string(recentWords_[entry]));
 }
@@ -90,7 +109,7 @@ void WordMatcher::boundary(WordMatcherHost& host) {
   uint64_t satisfied = satisfiedTriggers();
   if (satisfied == 0 && !anyAllWildcards_) return;  // the usual boundary: no trigger word here
   for (size_t s = 0; s < kOnlineScriptCount; ++s) {
-    if ((satisfied & required_[s]) != required_[s]) continue;
+    if (!possible_[s] || (satisfied & required_[s]) != required_[s]) continue;
     if (settings_.scriptsOn) {
       inResponse_ = true;
       host.runResponse(settings_.onlineScripts[s].response);
@@ -99,7 +118,53 @@ void WordMatcher::boundary(WordMatcherHost& host) {
       if (recentWords_.dirty()) recentWords_.retag(retag);
       satisfied = satisfiedTriggers();
     }
-    scriptFired_ = true;
+    state_.scriptFired = true;
+  }
+}
+
+void WordMatcher::armUserIdAlert() {
+  const RecentWords& w = recentWords_;
+  // Arming needs "channel" as the newest word.
+  if (w[5].size() == 7 && equalsNoCase(w[3], "Users") && equalsNoCase(w[4], "on") && equalsNoCase(w[5], "channel")) {
+    userIdAlertArmed_ = true;
+  }
+}
+
+void WordMatcher::catchUp(std::string_view tail) {
+  if (!idle() || !processing()) return;
+  // The tail begins inside some word: that part is dropped, and the current word starts afresh.
+  currentWord_.clear();
+  bool started = false;
+  enum class Escape : uint8_t { none, start, sequence } escape = Escape::none;
+  for (char ch : tail) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    if (settings_.ansiOn) {
+      // What the interpreter consumes reaches the matcher as 0: ESC, "ESC [" with its parameters
+      // and final character, or ESC and one other character.
+      if (escape == Escape::start) {
+        escape = c == '[' ? Escape::sequence : Escape::none;
+        continue;
+      }
+      if (escape == Escape::sequence) {
+        if (c >= 0x40 && c <= 0x7E) escape = Escape::none;
+        continue;
+      }
+      if (c == 27) {
+        escape = Escape::start;
+        continue;
+      }
+    }
+    uint8_t k = kStep[c];
+    if (k == kNul) continue;
+    if (k != kBoundary) {
+      if (started && currentWord_.size() < kMaxTextLength) currentWord_.push_back(static_cast<char>(k));
+      continue;
+    }
+    if (started) {
+      recentWords_.shiftIn(currentWord_, currentWord_.empty() ? emptyWordTag_ : classify(currentWord_));
+      armUserIdAlert();
+    }
+    started = true;
   }
 }
 
@@ -107,9 +172,7 @@ void WordMatcher::checkUserIdAlert(WordMatcherHost& host) {
   const RecentWords& w = recentWords_;
   // Arming needs "channel" as the newest word; anything else only matters once armed.
   if (!userIdAlertArmed_ && w[5].size() != 7) return;
-  if (equalsNoCase(w[3], "Users") && equalsNoCase(w[4], "on") && equalsNoCase(w[5], "channel")) {
-    userIdAlertArmed_ = true;
-  }
+  armUserIdAlert();
   if (userIdAlertArmed_ && w[3] == settings_.userId && !w[5].empty() && !equalsNoCase(w[5], "You") &&
       host.globalScanRunning()) {
     userIdAlertArmed_ = false;

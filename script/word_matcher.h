@@ -10,9 +10,16 @@
 // reaches a command only as a recent word that a sent text ("~d") names.
 //
 // The cost per character is one table look-up (and an append for a letter); a boundary hashes the
-// finished word once, looks it up among the trigger words and tests the scripts with masks. idle() says when feeding can be skipped
-// altogether: nothing is processed and the current word is full, so no character changes
-// anything. The receive pipeline's fast path tests it.
+// finished word once, looks it up among the trigger words and tests the scripts with masks.
+//
+// Most users configure no trigger, and then nothing needs the words as they come: idle() says so,
+// and the receive pipeline leaves the matcher out of its steps (keeping its fast path for bulk
+// text). The words are still wanted now and then: by a macro's "~d" (the ten macros, a script's
+// SEND lines) and by the automatic upload's file name (words 0 and 1); word capture (Alt-B) only
+// keeps them moving for those. catchUp() works them out at that moment from the tail of the
+// received text, which the receive ring still holds. The matcher is fed every character only
+// where the moment itself matters: a trigger while scriptsOn (a response runs at its boundary),
+// and a global scan (the user-ID alert).
 
 #include <array>
 #include <cstdint>
@@ -22,6 +29,7 @@
 
 #include "config/settings.h"
 #include "script/recent_words.h"
+#include "session/terminal_state.h"
 
 namespace korv {
 
@@ -39,11 +47,11 @@ class WordMatcherHost {
 
 class WordMatcher {
  public:
-  // userId, scriptsOn and autoUpload are read from `settings` as they stand, so the hot keys need
-  // not tell the matcher about a change. The online scripts' trigger words are taken in here and
-  // after onlineScriptsChanged(), which whoever changes them calls (the load of SCRIPTS.CFG and
-  // the online-script editor).
-  explicit WordMatcher(const Settings& settings);
+  // userId, scriptsOn and autoUpload are read from `settings`, scriptFired, wordCaptureOn and the
+  // global scan from `state`, as they stand, so the hot keys need not tell the matcher about a
+  // change. The online scripts' trigger words are taken in here and after onlineScriptsChanged(),
+  // which whoever changes them calls (the load of SCRIPTS.CFG and the online-script editor).
+  WordMatcher(const Settings& settings, TerminalState& state);
   void onlineScriptsChanged();
 
   void feed(uint8_t c, WordMatcherHost& host) {
@@ -54,14 +62,24 @@ class WordMatcher {
       boundary(host);
     }
   }
-  bool idle() const { return !processing() && currentWord_.size() >= kMaxTextLength; }
+  // Nothing reads the words as they come, so the matcher need not be fed (see above).
+  bool idle() const {
+    return !((hasTriggers_ && settings_.scriptsOn) || state_.scan.running);
+  }
+  // While idle() and the words would be moving, sets them from `tail` (what arrived last, oldest
+  // first, as the receive ring holds it) as if it had been fed: escape sequences are left out as
+  // the terminal's interpreter would consume them, and everything from the first word boundary on
+  // counts. Words older than the tail stay as they were.
+  void catchUp(std::string_view tail);
+  // How much received text catchUp is worth: six words of a board's ordinary text and more.
+  static constexpr size_t kCatchUpBytes = 2048;
 
   // Set when a script matched; the once-a-second status refresh clears it.
-  bool scriptFired() const { return scriptFired_; }
-  void clearScriptFired() { scriptFired_ = false; }
+  bool scriptFired() const { return state_.scriptFired; }
+  void clearScriptFired() { state_.scriptFired = false; }
   // Alt-B.
-  bool wordCaptureOn() const { return wordCaptureOn_; }
-  void setWordCapture(bool on) { wordCaptureOn_ = on; }
+  bool wordCaptureOn() const { return state_.wordCaptureOn; }
+  void setWordCapture(bool on) { state_.wordCaptureOn = on; }
   bool userIdAlertArmed() const { return userIdAlertArmed_; }
 
   RecentWords& recentWords() { return recentWords_; }
@@ -74,9 +92,10 @@ class WordMatcher {
   static const std::array<uint8_t, 256> kStep;
 
   bool processing() const {
-    return (settings_.scriptsOn && !scriptFired_) || settings_.autoUpload || wordCaptureOn_;
+    return (settings_.scriptsOn && !state_.scriptFired) || settings_.autoUpload || state_.wordCaptureOn;
   }
   void boundary(WordMatcherHost& host);
+  void armUserIdAlert();
   void checkUserIdAlert(WordMatcherHost& host);
 
   // The trigger words compiled: each distinct word once, with the bits of the (script, position)
@@ -93,17 +112,18 @@ class WordMatcher {
   uint64_t satisfiedTriggers() const;
 
   const Settings& settings_;
+  TerminalState& state_;
   std::vector<TriggerWord> triggerWords_;
   std::array<int8_t, kTableSize> table_{};  // index into triggerWords_, -1 for an empty slot
   std::array<uint64_t, kTriggerWordCount + 1> positionBits_{};  // by recent-word entry 1..5
   std::array<uint64_t, kOnlineScriptCount> required_{};          // a script's non-wildcard triggers
+  std::array<bool, kOnlineScriptCount> possible_{};              // a script whose words can all arrive
   uint64_t emptyWordTag_ = 0;
   bool anyAllWildcards_ = false;  // a script that matches at every boundary
+  bool hasTriggers_ = false;      // a script that can match at all (one with a trigger word, or none)
   std::string currentWord_;
   RecentWords recentWords_;
-  bool scriptFired_ = false;
   bool userIdAlertArmed_ = false;
-  bool wordCaptureOn_ = false;
   bool inResponse_ = false;
 };
 

@@ -205,6 +205,17 @@ void SerialDriver::takeReceived(size_t count) {
   if (receiveHeld_ && rxCount_ <= kReceiveLowWater) updateFlowControl();
 }
 
+std::string SerialDriver::recentlyTaken(size_t count) const {
+  count = std::min<size_t>(count, kReceiveRingSize - rxCount_);
+  std::string bytes(count, '\0');
+  // Slot rxRead_ - 1 (counted from 1) is the newest byte taken.
+  size_t index = (rxRead_ - 1u + kReceiveRingSize - count) % kReceiveRingSize;
+  for (size_t i = 0; i < count; ++i, index = index + 1 == kReceiveRingSize ? 0 : index + 1) {
+    bytes[i] = static_cast<char>(rx_[index]);
+  }
+  return bytes;
+}
+
 uint8_t SerialDriver::receiveChar() {
   uint8_t byte = 0;
   return takeByte(byte) ? byte : 0;

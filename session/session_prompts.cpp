@@ -21,6 +21,9 @@ std::string SessionPrompts::pickFile(std::string_view mask) {
   Screen& screen = session_.screen;
   ScreenHelpers& helpers = session_.helpers;
   const uint8_t attribute = screen.textAttr();
+  // Where the cursor is on the whole screen: making the terminal window the text window again at
+  // the end would leave it at the window's corner.
+  const int column = screen.cursorColumn(), row = screen.cursorRow();
   helpers.saveScreen();
   FilePicker picker(session_.machine.files(), mask);
   picker.start(screen);
@@ -32,7 +35,9 @@ std::string SessionPrompts::pickFile(std::string_view mask) {
   if (picker.listed() != 1) answer = picker.answer(ask("Filename (Enter to exit):"));
   helpers.restoreScreen();
   screen.setTextAttr(attribute);
-  screen.setWindow(1, session_.state.statusBarOn ? 2 : 1, kScreenColumns, kScreenRows);
+  const int top = session_.state.statusBarOn ? 2 : 1;
+  screen.setWindow(1, top, kScreenColumns, kScreenRows);
+  screen.gotoXY(column, row - top + 1);
   return answer;
 }
 

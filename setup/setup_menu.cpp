@@ -2,6 +2,8 @@
 #include <cctype>
 #include <string>
 
+#include "fastscreens/fast_screen_settings.h"
+#include "script/macro_editors.h"
 #include "setup/setup.h"
 #include "setup/setup_input.h"
 #include "setup/setup_save.h"
@@ -95,13 +97,11 @@ char readEntry(Session& session) {
   return static_cast<char>(std::toupper(key.ch));
 }
 
-// The entries that lead to the screens of the online scripts, the macros and the FastScreens
-// call them here once they exist; until then they only redraw the menu.
 void runEntry(Session& session, SetupRun& run, char letter) {
   switch (letter) {
-    case 'O': break;  // the online-script editor
-    case 'M': break;  // the macro editor
-    case 'F': break;  // the FastScreen screen
+    case 'O': run.settingsChanged |= editOnlineScripts(session, {}); break;  // triggers recompiled after the run
+    case 'M': run.settingsChanged |= editMacros(session); break;
+    case 'F': editFastScreenSettings(session, run.settingsChanged); break;
     case 'C': editCommSettings(session, run); break;
     case 'A': editColors(session, run); break;
     case 'T': editTranslateTable(session, run); break;

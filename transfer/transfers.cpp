@@ -175,8 +175,8 @@ void Transfers::asciiUpload(std::string name) {
   Screen& screen = session_.screen;
   int column = screen.whereX(), row = screen.whereY();
   if (name.empty()) session_.helpers.statusPrompt("File to Send: ", name, true);
-  // PICKFILE: the typed name goes through the file picker's screen (pickFile) once the terminal
-  // has one; until then it is taken as typed.
+  // The picker lists what matches the typed name (a wildcard too) and gives one name or nothing.
+  name = session_.prompts.pickFile(name);
   if (name.empty()) {
     screen.gotoXY(column, row);
     return;

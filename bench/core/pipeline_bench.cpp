@@ -55,13 +55,26 @@ long peakMemoryKiB() {
   return usage.ru_maxrss;
 }
 
-void runPipeline(benchmark::State& state, const std::string& stream, bool avatarOn, bool autoUpload = false) {
+// What the online scripts are set to: none configured (a new configuration's), online scripts on
+// without a trigger, and ten triggers of words a board sends.
+enum class Scripts { none, onWithoutTriggers, tenTriggers };
+
+void runPipeline(benchmark::State& state, const std::string& stream, bool avatarOn,
+                 Scripts scripts = Scripts::none, bool autoUpload = false) {
   korv::TempDir dir;
   korv::Settings settings = korv::newConfigSettings(1);
   settings.ansiOn = settings.fcolorOn = true;
   settings.avatarOn = avatarOn;
-  // Auto-upload puts the Zmodem detector's step on every character; off, the step costs nothing.
+  // Auto-upload puts the Zmodem detector on the line (it watches for CAN); off, it is no step.
   settings.autoUpload = autoUpload;
+  if (scripts != Scripts::none) settings.scriptsOn = true;
+  if (scripts == Scripts::tenTriggers) {
+    const char* words[] = {"CONTINUE", "MORE", "NAME", "PASSWORD", "MENU", "ENTER", "KEY", "QUIT", "YES", "MAIL"};
+    for (size_t i = 0; i < korv::kOnlineScriptCount; ++i) {
+      settings.onlineScripts[i].triggerWords = {"", "", "", i % 2 ? "ANY" : "", words[i]};
+      settings.onlineScripts[i].response = "%";  // shown, not sent: nothing waits on the line
+    }
+  }
   dir.write(korv::kSettingsFileName, korv::formatSettings(settings));
   long before = 0, after = 0;
   for (auto _ : state) {
@@ -91,13 +104,23 @@ void runPipeline(benchmark::State& state, const std::string& stream, bool avatar
 void BM_Pipeline_Bbs(benchmark::State& state) { runPipeline(state, bbsStream(), false); }
 void BM_Libvterm_Bbs(benchmark::State& state) { korv::bench::runLibvterm(state, bbsStream()); }
 void BM_Pipeline_Plain(benchmark::State& state) { runPipeline(state, plainStream(), false); }
+void BM_Pipeline_Bbs_ScriptsOnNoTriggers(benchmark::State& state) {
+  runPipeline(state, bbsStream(), false, Scripts::onWithoutTriggers);
+}
+void BM_Pipeline_Bbs_TenTriggers(benchmark::State& state) {
+  runPipeline(state, bbsStream(), false, Scripts::tenTriggers);
+}
 void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state, plainStream()); }
 // The same with the Avatar commands switched on, as SCRIPTS.CFG has them by default.
 void BM_Pipeline_BbsAvatar(benchmark::State& state) { runPipeline(state, bbsStream(), true); }
 void BM_Pipeline_PlainAvatar(benchmark::State& state) { runPipeline(state, plainStream(), true); }
-// And with auto-upload on: the Zmodem detector watches every character.
-void BM_Pipeline_BbsAutoUpload(benchmark::State& state) { runPipeline(state, bbsStream(), false, true); }
-void BM_Pipeline_PlainAutoUpload(benchmark::State& state) { runPipeline(state, plainStream(), false, true); }
+// And with auto-upload on: the Zmodem detector waits for CAN.
+void BM_Pipeline_BbsAutoUpload(benchmark::State& state) {
+  runPipeline(state, bbsStream(), false, Scripts::none, true);
+}
+void BM_Pipeline_PlainAutoUpload(benchmark::State& state) {
+  runPipeline(state, plainStream(), false, Scripts::none, true);
+}
 
 BENCHMARK(BM_Pipeline_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
@@ -105,6 +128,8 @@ BENCHMARK(BM_Pipeline_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_BbsAvatar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_PlainAvatar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_Bbs_ScriptsOnNoTriggers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_Bbs_TenTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_BbsAutoUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_PlainAutoUpload)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,8 @@ void feedStream(benchmark::State& state, Setup setup) {
     }
   }
   if (setup == Setup::idle) settings.scriptsOn = false;
-  WordMatcher matcher(settings);
+  TerminalState terminalState;
+  WordMatcher matcher(settings, terminalState);
   QuietHost host;
   for (auto _ : state) {
     // What the fast path does: one test of idle() per block, then every character or none.

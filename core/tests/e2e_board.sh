@@ -3,12 +3,12 @@
 
 board_pid=""
 
-# Starts the board; $port is the port it took.
+# Starts the board (with the arguments after the port, if any); $port is the port it took.
 start_board() {
   # The file exists before the board starts: a background job opens its redirection itself, after
   # the shell has gone on to read it.
   : > "$work/board.out"
-  "$demoboard" 0 > "$work/board.out" 2>&1 &
+  "$demoboard" 0 "$@" > "$work/board.out" 2>&1 &
   board_pid=$!
   port=""
   for _ in $(seq 50); do

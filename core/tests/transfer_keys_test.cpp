@@ -163,15 +163,20 @@ TEST_F(TransferKeysTest, InsertSendsAFileAsStoredAndAMissingOneIsReported) {
   startWith();
   std::string data = "first line\r\nsecond\n\x1a\xff";
   dir.write("UP.TXT", data);
-  hotkeyWith(scan::kIns, "UP.TXT\r");
+  // One match is taken without a question, a wildcard too.
+  hotkeyWith(scan::kIns, "UP.*\r");
   EXPECT_EQ(line->sent, data);
   line->sent.clear();
   // The ASCII entry of the upload menu sends the typed file the same way.
   hotkeyWith(scan::kPgUp, "2UP.TXT\r");
   EXPECT_EQ(line->sent, data);
   line->sent.clear();
+  // A name that matches nothing: the picker asks for one; nothing given, nothing happens, and a
+  // name of no file beeps three times.
   machine.speaker().recordEvents = true;
-  hotkeyWith(scan::kIns, "NONE.TXT\r");
+  hotkeyWith(scan::kIns, "NONE.TXT\r\r");
+  EXPECT_TRUE(machine.speaker().events.empty());
+  hotkeyWith(scan::kIns, "NONE.TXT\rNONE.TXT\r");
   EXPECT_EQ(line->sent, "");
   EXPECT_EQ(machine.speaker().events.size(), 6u);  // three beeps, each a start and a stop
 }
@@ -231,6 +236,21 @@ TEST_F(TransferKeysTest, TheDetectorInThePipelineStartsTheAutomaticTransfers) {
   EXPECT_EQ(terminal->pipeline.activeSteps() & Pipeline::kZmodem, 0);
   press(extended(scan::kAltF1 + 3));
   EXPECT_NE(terminal->pipeline.activeSteps() & Pipeline::kZmodem, 0);
+}
+
+// The receiver's readiness after the board named the file: words 0 and 1 of the received words
+// (here the file's name and extension, four words back), a file of that name in the upload
+// directory, and no question.
+TEST_F(TransferKeysTest, TheAutomaticUploadTakesTheFileTheBoardNamed) {
+  startWith(true);
+  dir.write("UP/FILE.ZIP", "zip");
+  size_t before = machine.programCalls().size();
+  line->queue("Upload FILE ZIP\r\n**\x18" "B0100000023be50\r\n");
+  for (int i = 0; i < 200 && machine.programCalls().size() == before; ++i) {
+    machine.advance(kMillis);
+    terminal->mainLoopPass();
+  }
+  EXPECT_EQ(lastCall(before), "DSZ.COM  port 1 sz UP\\FILE.ZIP");
 }
 
 TEST_F(TransferKeysTest, AMissingDszIsReportedAfterTheScreenIsBack) {

@@ -54,6 +54,12 @@ TEST(HelpFiles, PlacesOfAProgramAndOfTheSimMachine) {
   // A directory of that name is no file.
   ::mkdir(dir.file("KEYWORDS.DAT").c_str(), 0755);
   EXPECT_FALSE(findHelpFile(machine, "KEYWORDS.DAT"));
+  // The machine's program directory is where a program looks beside itself.
+  TempDir bin;
+  bin.write("KEYWORDS.DAT", "x");
+  machine.setSuiteDirectory(bin.path());
+  EXPECT_EQ(helpPlacesOf(machine).programDirectory, bin.path());
+  EXPECT_EQ(findHelpFile(machine, "KEYWORDS.DAT"), bin.file("KEYWORDS.DAT"));
 }
 
 TEST(HelpFiles, ScreenFileTakesTheFirst4000Bytes) {

@@ -29,7 +29,8 @@ OnlineScript script(std::array<std::string, 5> words, std::string response) {
 
 struct Fixture {
   Settings settings;
-  WordMatcher matcher{settings};
+  TerminalState state;
+  WordMatcher matcher{settings, state};
   RecordingMatcherHost host;
   void feed(std::string_view text) {
     for (char c : text) matcher.feed(static_cast<uint8_t>(c), host);
@@ -164,21 +165,64 @@ TEST(WordMatcher, TriggersAreTakenInWhenTheScriptsChange) {
   EXPECT_EQ(f.host.responses, std::vector<std::string>{"y"});
 }
 
-TEST(WordMatcher, IdleOnlyWhenNoCharacterCanChangeAnything) {
-  Fixture f;
-  f.settings.scriptsOn = false;
-  EXPECT_FALSE(f.matcher.idle());  // the current word still fills
-  f.feed(std::string(254, 'a') + " ");
-  EXPECT_FALSE(f.matcher.idle());
-  f.feed("b");
-  EXPECT_TRUE(f.matcher.idle());
-  f.feed("more more ");
-  EXPECT_EQ(f.matcher.currentWord().size(), 255u);
-  f.matcher.setWordCapture(true);
-  EXPECT_FALSE(f.matcher.idle());
-  f.matcher.setWordCapture(false);
-  f.settings.scriptsOn = true;
-  EXPECT_FALSE(f.matcher.idle());
+// The matcher needs every character only while something reads the words as they come.
+TEST(WordMatcher, IdleUnlessSomethingReadsTheWordsAsTheyCome) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> set;
+    bool idle;
+  };
+  const std::vector<Case> cases = {
+      {"new configuration: disabled scripts only", [](Fixture&) {}, true},
+      {"a trigger word", [](Fixture& f) { f.settings.onlineScripts[4] = script({"", "", "", "", "MORE"}, "y"); }, false},
+      {"a trigger with scripts off", [](Fixture& f) {
+         f.settings.onlineScripts[4] = script({"", "", "", "", "MORE"}, "y");
+         f.settings.scriptsOn = false;
+       }, true},
+      {"five wildcards", [](Fixture& f) { f.settings.onlineScripts[0] = script({"", "", "", "", ""}, "y"); }, false},
+      {"lower case never matches", [](Fixture& f) { f.settings.onlineScripts[0] = script({"", "", "", "", "more"}, "y"); }, true},
+      // They read the words when they need them (catchUp).
+      {"auto upload", [](Fixture& f) { f.settings.autoUpload = true; }, true},
+      {"word capture", [](Fixture& f) { f.state.wordCaptureOn = true; }, true},
+      {"a global scan", [](Fixture& f) { f.state.scan.running = true; }, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (OnlineScript& s : f.settings.onlineScripts) s.triggerWords.fill("!");
+    c.set(f);
+    f.matcher.onlineScriptsChanged();
+    EXPECT_EQ(f.matcher.idle(), c.idle) << c.name;
+  }
+}
+
+// While idle, the words a macro sends are worked out from the ring's tail when asked: the same
+// words as feeding would give, escape sequences left out as the interpreter consumes them.
+TEST(WordMatcher, CatchUpGivesTheWordsOfTheTail) {
+  struct Case {
+    std::string tail;
+    bool ansi;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {"older text ONE two three four five six\r\nseven", false, {"TWO", "THREE", "FOUR", "FIVE", "SIX", ""}},
+      {"xx hit \x1b[1;33many\x1b[0m key ", true, {"", "", "", "HIT", "ANY", "KEY"}},
+      {"xx hit \x1b[1;33many key ", false, {"HIT", "", "", "1", "33MANY", "KEY"}},
+      {std::string(3, '\0') + "a b ", false, {"", "", "", "", "", "B"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (OnlineScript& s : f.settings.onlineScripts) s.triggerWords.fill("!");
+    f.matcher.onlineScriptsChanged();
+    f.settings.ansiOn = c.ansi;
+    ASSERT_TRUE(f.matcher.idle());
+    f.matcher.catchUp(c.tail);
+    EXPECT_EQ(f.words(), c.words) << c.tail;
+  }
+  // With scripts off and nothing else reading them, the words stand still.
+  Fixture off;
+  off.settings.scriptsOn = false;
+  off.matcher.catchUp("a b c d e f g ");
+  EXPECT_EQ(off.words(), std::vector<std::string>(6));
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST_F(SetupMenuTest, EntriesByClickedRow) {
   snapshot(comm);
   keys("9");  // AutoUpload off
   keys("0");
-  click(12);  // the FastScreen entry only redraws for now
+  click(12);  // the FastScreen screen, left with X
+  keys("x");
   snapshot(afterFastScreens);
   click(7);   // any other row leaves
   keys("n");

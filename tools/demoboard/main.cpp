@@ -1,6 +1,8 @@
 // demoboard: a small telnet board on 127.0.0.1 for the demo and the end-to-end tests.
 //
-//   demoboard [PORT]     listens on 127.0.0.1:PORT (default 2323; 0 picks a free port)
+//   demoboard [PORT [FILESMENU]]  listens on 127.0.0.1:PORT (default 2323; 0 picks a free port);
+//                                 FILESMENU is the files menu as korvfast /M left it
+//   demoboard --menu FILE         writes the plain files menu to FILE, for korvfast /M
 //
 // It writes "demoboard listening on 127.0.0.1:PORT" on standard output once it accepts calls,
 // serves any number of callers at the same time, and ends cleanly on SIGTERM or SIGINT.
@@ -88,11 +90,22 @@ void reap(std::list<std::unique_ptr<Caller>>& callers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--menu") == 0) {
+    const std::string menu = demoboard::filesMenuScreen();
+    std::FILE* file = std::fopen(argv[2], "wb");
+    const bool written = file != nullptr && std::fwrite(menu.data(), 1, menu.size(), file) == menu.size();
+    if (file != nullptr && std::fclose(file) != 0) return 1;
+    if (!written) std::fprintf(stderr, "demoboard: cannot write %s\n", argv[2]);
+    return written ? 0 : 1;
+  }
   int port = 2323;
-  if (argc > 2 || (argc == 2 && !parsePort(argv[1], port))) {
-    std::fprintf(stderr, "usage: demoboard [PORT]   (a port number 0 to 65535; 0 picks a free one)\n");
+  if (argc > 3 || (argc >= 2 && !parsePort(argv[1], port))) {
+    std::fprintf(stderr,
+                 "usage: demoboard [PORT [FILESMENU]]   (a port number 0 to 65535; 0 picks a free one)\n"
+                 "       demoboard --menu FILE          (writes the files menu for korvfast /M)\n");
     return 2;
   }
+  const std::string filesMenuFile = argc == 3 ? argv[2] : "";
 
   struct sigaction stop {};
   stop.sa_handler = onStopSignal;
@@ -137,9 +150,9 @@ int main(int argc, char** argv) {
     auto caller = std::make_unique<Caller>();
     caller->fd = fd;
     Caller* c = caller.get();
-    c->thread = std::thread([c] {
+    c->thread = std::thread([c, &filesMenuFile] {
       SocketConnection connection(c->fd);
-      BoardSession(connection).run();
+      BoardSession(connection, filesMenuFile).run();
       ::shutdown(c->fd, SHUT_RDWR);  // hang up now; the descriptor is closed when reaped
       c->done = true;
     });

@@ -68,8 +68,25 @@ std::string menuScreen(std::string_view name) {
   item('T', "Cursor position test");
   item('D', "Download KORVDEMO.BIN by Zmodem (auto-download, Alt-F4, receives it)");
   item('U', "Upload a file by Zmodem (PgUp, Zmodem, once the board is ready)");
+  item('F', "Files menu (a FastScreen)");
   item('G', "Goodbye (hang up)");
   s += colour("1;32") + "Command: " + colour("0;37");
+  return s;
+}
+
+// The sysop keeps this menu as a file, made into a FastScreen with korvfast /M, which puts the
+// screen ID in front of it; a caller who has installed the packet with korvfast /A sees the
+// stored copy as soon as the ID arrives.
+std::string filesMenuScreen() {
+  std::string s = colour("0") + "\x1b[2J" + at(2, 20) + colour("1;33") + "F I L E S   M E N U" + at(3, 20) +
+                  colour("1;34") + std::string(19, kBoxHorizontal);
+  auto item = [&](int row, char key, std::string_view text) {
+    s += at(row, 22) + colour("1;37") + key + colour("1;34") + ") " + colour("0;37") + std::string(text);
+  };
+  item(5, 'L', "List the files");
+  item(6, 'N', "New files this week");
+  item(7, 'Q', "Back to the main menu");
+  s += at(9, 20) + colour("1;32") + "Files command: " + colour("0;37");
   return s;
 }
 

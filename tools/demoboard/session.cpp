@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "tools/demoboard/transfer.h"
 
@@ -116,6 +118,18 @@ bool BoardSession::cursorTest() {
               std::to_string(column) + ".\r\n");
 }
 
+bool BoardSession::filesMenu() {
+  std::string screen;
+  std::ifstream file(filesMenuFile_, std::ios::binary);
+  if (!filesMenuFile_.empty() && file) screen.assign(std::istreambuf_iterator<char>(file), {});
+  if (screen.empty()) screen = filesMenuScreen();
+  if (!send(screen)) return false;
+  // Any key leaves the menu; the demo has no files.
+  const int key = readKey(kIdleMs);
+  if (key < 0) return false;
+  return send("\r\n\x1b[1;36mBack to the main menu.\x1b[0;37m\r\n");
+}
+
 bool BoardSession::transfer(bool upload) {
   if (upload) {
     send("U\r\n\x1b[1;33mReady to receive by Zmodem.\x1b[0;37m Start your upload now (PgUp in Korvalin, Zmodem).\r\n");
@@ -177,6 +191,7 @@ void BoardSession::run() {
       case 'C': ok = chat(); break;
       case 'A': ok = colourChart(); break;
       case 'T': ok = cursorTest(); break;
+      case 'F': ok = filesMenu(); break;
       case 'D': ok = transfer(false); break;
       case 'U': ok = transfer(true); break;
       case 'G':

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/demoboard/telnet.h"
 
@@ -23,7 +24,10 @@ class Connection {
 
 class BoardSession {
  public:
-  explicit BoardSession(Connection& connection) : connection_(connection) {}
+  // `filesMenuFile`: the files menu as the sysop keeps it (made into a FastScreen by korvfast /M),
+  // read at each showing; without one, or when it does not read, the built-in screen.
+  explicit BoardSession(Connection& connection, std::string filesMenuFile = {})
+      : connection_(connection), filesMenuFile_(std::move(filesMenuFile)) {}
   // Runs until the caller says goodbye, hangs up or stays idle too long.
   void run();
 
@@ -39,10 +43,12 @@ class BoardSession {
   bool chat();
   bool colourChart();
   bool cursorTest();
+  bool filesMenu();
   // The file transfers (transfer.h): D offers the board's file, U takes an upload.
   bool transfer(bool upload);
 
   Connection& connection_;
+  std::string filesMenuFile_;
   TelnetCodec codec_;
   std::string pending_;  // decoded data not yet read
   bool gone_ = false;
@@ -52,5 +58,6 @@ class BoardSession {
 // The screens, as the CP437 bytes with ANSI colours and cursor moves that are sent.
 std::string welcomeScreen();
 std::string menuScreen(std::string_view name);
+std::string filesMenuScreen();
 
 }  // namespace demoboard
