@@ -21,6 +21,7 @@ Features::Features(Terminal& terminal)
     : tune(terminal.machine.bus(), terminal.machine.speaker(), musicTable),
       fastScreens(terminal),
       scripts(terminal),
+      transfers(terminal),
       t_(terminal) {
   // The file picker and the file viewer for the scripts' "@" and wildcard names.
   scripts.pickFileHook = [this](std::string_view mask) -> std::optional<std::string> {
@@ -29,6 +30,11 @@ Features::Features(Terminal& terminal)
     return chosen;
   };
   scripts.viewFileHook = [this](std::string_view name) { viewTextFile(t_, name, mouseQuote()); };
+  // Words 0 and 1 of the received words name an automatic upload's file.
+  transfers.recentWords = [this] {
+    const RecentWords& words = scripts.currentWords();
+    return std::pair<std::string, std::string>(words[0], words[1]);
+  };
 }
 
 void Features::runSetup() { runSetupOption(t_); }
@@ -36,6 +42,7 @@ void Features::runSetup() { runSetupOption(t_); }
 void Features::loadFiles() {
   loadMusicTable(t_.machine, musicTable);
   fastScreens.loadFastScreens();
+  transfers.loadUserProtocols();
 }
 
 PipelineHooks Features::receiveSteps() {
@@ -44,7 +51,8 @@ PipelineHooks Features::receiveSteps() {
   // step at all and the received text keeps its short paths.
   if (fastScreens.loaded()) steps.matchFastScreens = [this](uint8_t c) { fastScreens.matchFastScreens(c); };
   // The word matcher's step comes and goes with what it must see (refreshWordMatcherStep).
-  // Still to come: steps.zmodemDetect.
+  // The Zmodem detector's bit is on only while auto-upload is (ZmodemDetector::active).
+  steps.zmodemDetect = [this](uint8_t c) { return transfers.zmodemDetect(c); };
   return steps;
 }
 
@@ -107,7 +115,10 @@ bool Features::hotkey(uint8_t code) {
       return true;
     }
     case scan::kEnd: runScrollbackViewer(t_, t_.scrollback, mouseQuote()); return true;
-    // Still to come, a line each: PgUp and PgDn the transfer menus, Ins the ASCII upload.
+    // ASCII download is capture, as Alt-F10 starts it.
+    case scan::kPgDn: transfers.pageDown([this] { t_.toggleCapture(""); }); return true;
+    case scan::kPgUp: transfers.pageUp(); return true;
+    case scan::kIns: transfers.asciiUpload(""); return true;
     default: break;
   }
   SessionPrompts& prompts = t_.prompts;
@@ -146,8 +157,8 @@ void Features::runMenu() {
         t_.exitProgram(0);
         t_.machine.halt(0);
       case FileEntry::Edit: runEditor(t_); break;
-      // Download: the download command of Page Down (saveScreen, runDownload, capture for ASCII).
-      // Upload: the upload command of Page Up (saveScreen, runUpload, the ASCII upload).
+      case FileEntry::Download: (void)hotkey(scan::kPgDn); break;
+      case FileEntry::Upload: (void)hotkey(scan::kPgUp); break;
       case FileEntry::Script: scripts.runScriptFile(""); break;
       case FileEntry::JumpToDos: shellToDos(t_); break;
       default: break;

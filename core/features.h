@@ -13,6 +13,7 @@
 #include "music/background_tune.h"
 #include "music/music_table.h"
 #include "script/session_scripts.h"
+#include "transfer/transfers.h"
 
 namespace korv {
 
@@ -49,6 +50,8 @@ class Features {
   FastScreens fastScreens;
   // The macros, script files and online scripts.
   SessionScripts scripts;
+  // Page Down, Page Up, Insert and the Zmodem detector's transfers.
+  Transfers transfers;
 
  private:
   void runMenu();

@@ -115,7 +115,7 @@ void Hotkeys::extendedKey(uint8_t code) {
       break;
     case scan::kAltF1 + 1: t_.setDecodeAscii(!state.decodeAsciiOn); break;
     case scan::kAltF1 + 2: state.writeAsciiOn = !state.writeAsciiOn; break;
-    case scan::kAltF1 + 3: settings.autoUpload = !settings.autoUpload; break;
+    case scan::kAltF1 + 3: t_.setAutoUpload(!settings.autoUpload); break;
     case scan::kAltF1 + 4: state.quietMode = !state.quietMode; break;
     case scan::kAltF1 + 5: statusBarToggle(); break;
     case scan::kAltF1 + 6: state.rainbowOn = !state.rainbowOn; break;

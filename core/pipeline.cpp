@@ -4,6 +4,7 @@
 
 #include "core/character_maps.h"
 #include "core/terminal.h"
+#include "transfer/zmodem_detect.h"
 
 namespace korv {
 
@@ -45,7 +46,9 @@ void Pipeline::refreshSwitches() {
   add(kAvatar, settings_.avatarOn);
   add(kAvatarInsert, settings_.avatarOn && avatar_.avatarInsertMode());
   add(kAvatarParameter, avatar_.waiting());
-  add(kZmodem, static_cast<bool>(hooks_.zmodemDetect));
+  const bool zmodem = hooks_.zmodemDetect && ZmodemDetector::active(settings_.autoUpload);
+  add(kZmodem, zmodem);
+  add(kZmodemHeader, zmodem && zmodemWatching_);
   add(kWordMatcher, static_cast<bool>(hooks_.feedWordMatcher));
   add(kChatkill, state_.chatkillOn);
   add(kFullPath, fullPath_);
@@ -203,8 +206,12 @@ uint8_t Pipeline::avatarFormFeedStep(uint8_t c) {
   return 0;
 }
 
+// Idle, the detector only waits for CAN; after one it sees every character until it answers that
+// it is idle again.
 void Pipeline::zmodemStep(uint8_t c) {
-  if (on(kZmodem)) hooks_.zmodemDetect(c);
+  if (!on(kZmodem) || (c != kCan && !on(kZmodemHeader))) return;
+  zmodemWatching_ = hooks_.zmodemDetect(c);
+  setBit(kZmodemHeader, zmodemWatching_ && on(kZmodem));
 }
 
 uint8_t Pipeline::avatarStep(uint8_t c, bool& shown) {

@@ -55,7 +55,9 @@ class AnsiLineOutput final : public AnsiOutput {
 // empty one is a step that is never active.
 struct PipelineHooks {
   std::function<void(uint8_t c)> matchFastScreens;  // while fastScreensOn
-  std::function<void(uint8_t c)> zmodemDetect;      // may run a whole transfer
+  // May run a whole transfer. Sees CAN while auto-upload is on, and every character while it
+  // answers true (inside a start header, resting after a transfer).
+  std::function<bool(uint8_t c)> zmodemDetect;
   std::function<void(uint8_t c)> feedWordMatcher;
 };
 
@@ -75,7 +77,8 @@ class Pipeline {
     kAvatar = 1u << 8,           // avatarOn: Ctrl-V, Ctrl-Y, form feed and tab
     kAvatarInsert = 1u << 9,     // avatarOn with insert mode on: every character
     kAvatarParameter = 1u << 10, // an Avatar command waits: received bytes are its own
-    kZmodem = 1u << 11,          // the Zmodem detector's hook
+    kZmodem = 1u << 11,          // the Zmodem detector's hook while autoUpload is on: CAN
+    kZmodemHeader = 1u << 15,    // ... and while the detector wants it: every character
     kWordMatcher = 1u << 12,     // the word matcher's hook
     kChatkill = 1u << 13,        // chatkillOn: the flood test after every character
     kFullPath = 1u << 14,        // tests: every character through the whole sequence
@@ -109,15 +112,16 @@ class Pipeline {
  private:
   static constexpr uint8_t kLineFeed = 10, kBackspace = 8, kReturn = 13, kTab = 9;
   static constexpr uint8_t kCtrlV = AvatarInterpreter::kCtrlV, kCtrlY = AvatarInterpreter::kCtrlY;
+  static constexpr uint8_t kCan = 24;  // the Zmodem start header's ZDLE
 
   // Steps that see every character (as the interpreter left it).
   static constexpr uint16_t kEveryCharacter = kFastScreens | kGlobalScan | kColourCode | kCapture |
-                                              kChatkillRelease | kAvatarInsert | kAvatarParameter | kZmodem |
+                                              kChatkillRelease | kAvatarInsert | kAvatarParameter | kZmodemHeader |
                                               kWordMatcher | kChatkill | kFullPath;
   // Steps that do something with a character the interpreter consumed (it goes on as 0): capture,
   // ASCII decoding, the screen and the Avatar steps leave a 0 alone.
   static constexpr uint16_t kSeeConsumed = kFastScreens | kGlobalScan | kColourCode | kChatkillRelease |
-                                           kAvatarParameter | kZmodem | kWordMatcher | kChatkill | kFullPath;
+                                           kAvatarParameter | kZmodemHeader | kWordMatcher | kChatkill | kFullPath;
   // Steps that come before the interpreter.
   static constexpr uint16_t kBeforeInterpreter = kAvatarParameter | kFullPath;
   static constexpr uint16_t kAlways = kControl | kSpecial;
@@ -134,6 +138,7 @@ class Pipeline {
     for (int c : {int{kBackspace}, int{kLineFeed}, int{kReturn}}) table[static_cast<size_t>(c)] |= kControl;
     for (int c : {0, 7, 12, 27, int{'['}}) table[static_cast<size_t>(c)] |= kSpecial;
     for (int c : {int{kTab}, 12, int{kCtrlV}, int{kCtrlY}}) table[static_cast<size_t>(c)] |= kAvatar;
+    table[kCan] |= kZmodem;
     return table;
   }();
   static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial));
@@ -186,6 +191,7 @@ class Pipeline {
 
   uint16_t mask_ = kAlways;
   bool fullPath_ = false;
+  bool zmodemWatching_ = false;  // the detector's last answer
   PipelineHooks hooks_;
   ColourCodes codes_;
   AvatarInterpreter avatar_;

@@ -41,6 +41,13 @@ class ChildLine {
   // How many bytes the line can take from the child now. The machine reads no more than that
   // from the child, so a slow line holds a fast sender back instead of buffering a whole file.
   virtual size_t fromChildRoom() const { return SIZE_MAX; }
+  // After the child has ended: bytes toChild gave that the child never read, oldest first. They
+  // came from the remote after the child stopped reading (a board's text after the transfer), so
+  // the line puts them back in front of what it has still to deliver.
+  virtual void unread(const uint8_t* data, size_t size) {
+    (void)data;
+    (void)size;
+  }
 };
 
 struct RunOptions {

@@ -25,6 +25,8 @@ class SerialChildLine : public ChildLine {
   explicit SerialChildLine(SerialDriver& driver) : driver_(driver) {}
   void fromChild(const uint8_t* data, size_t size) override;
   size_t toChild(uint8_t* data, size_t capacity) override;
+  // The child's leftovers go back in front of the receive ring, for the terminal.
+  void unread(const uint8_t* data, size_t size) override { driver_.putBackReceived(data, size); }
   size_t fromChildRoom() const override {
     return pending_.size() >= kPendingLimit ? 0 : kPendingLimit - pending_.size();
   }

@@ -180,6 +180,17 @@ bool SerialDriver::takeByte(uint8_t& byte) {
   return true;
 }
 
+void SerialDriver::putBackReceived(const uint8_t* data, size_t size) {
+  if (!installed_) return;
+  InterruptsDisabled guard(bus_);
+  for (size_t i = size; i > 0 && rxCount_ < kReceiveRingSize; --i) {
+    rxRead_ = rxRead_ == 1 ? static_cast<uint16_t>(kReceiveRingSize) : static_cast<uint16_t>(rxRead_ - 1);
+    rx_[rxRead_ - 1] = data[i - 1];
+    ++rxCount_;
+  }
+  if (rxCount_ >= kReceiveHighWater) updateFlowControl();
+}
+
 std::span<const uint8_t> SerialDriver::receivedBlock() const {
   if (!installed_ || rxCount_ == 0) return {};
   const size_t first = rxRead_ - 1u;

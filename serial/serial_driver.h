@@ -115,6 +115,10 @@ class SerialDriver : private ReceivedBlockSink {
   std::span<const uint8_t> receivedBlock() const;
   // Takes the first `count` bytes of receivedBlock(), as that many takeByte calls would.
   void takeReceived(size_t count);
+  // Puts taken bytes back in front of the ring, oldest first, as if they had never been taken (what
+  // a transfer program was given but did not read). When the ring cannot hold them all, the oldest
+  // of them are dropped.
+  void putBackReceived(const uint8_t* data, size_t size);
   // Up to the last `count` bytes taken from the ring, oldest first: the ring keeps them until new
   // bytes land there, so a reader that wants to know what arrived lately (the recent received
   // words, worked out only when asked) needs no copy of every byte. Slots never written read as

@@ -61,6 +61,8 @@ class Session {
   void setGlobalScanRunning(bool on) { switchTo(state.scan.running, on); }
   void setAvatarOn(bool on) { switchTo(settings.avatarOn, on); }
   void setFastScreensOn(bool on) { switchTo(settings.fastScreensOn, on); }
+  // autoUpload: the Zmodem detector's step runs only while it is on.
+  void setAutoUpload(bool on) { switchTo(settings.autoUpload, on); }
   // captureOn; the file itself is opened and closed by toggleCapture.
   void setCaptureOn(bool on) { switchTo(state.captureOn, on); }
   void switchesChanged() {

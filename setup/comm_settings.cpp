@@ -202,7 +202,7 @@ void editCommSettings(Session& session, SetupRun& run) {
     } else if (choice == 4) {
       editStopBits(session, run);
     } else if (choice == 9) {
-      session.settings.autoUpload = !session.settings.autoUpload;
+      session.setAutoUpload(!session.settings.autoUpload);
       run.settingsChanged = true;
     } else if (choice >= 1 && choice <= kItemCount) {
       editLine(session, run, choice);

@@ -1,5 +1,5 @@
 // Throughput of the terminal's whole incoming-character pipeline (escape interpreter and colour
-// codes on, status line shown, capture off) on the simulated machine, against a general-purpose VT
+// codes on, status line shown, capture and auto-upload off) on the simulated machine, against a general-purpose VT
 // library fed the same streams in the same run (an 80x25 screen, 4 KiB writes). At the end the
 // MB/s of both and their ratio are printed, with the peak memory of the process.
 
@@ -68,11 +68,13 @@ long peakMemoryKiB() {
 enum class Scripts { none, onWithoutTriggers, tenTriggers };
 
 void runPipeline(benchmark::State& state, const std::string& stream, bool avatarOn,
-                 Scripts scripts = Scripts::none) {
+                 Scripts scripts = Scripts::none, bool autoUpload = false) {
   korv::TempDir dir;
   korv::Settings settings = korv::newConfigSettings(1);
   settings.ansiOn = settings.fcolorOn = true;
   settings.avatarOn = avatarOn;
+  // Auto-upload puts the Zmodem detector on the line (it watches for CAN); off, it is no step.
+  settings.autoUpload = autoUpload;
   if (scripts != Scripts::none) settings.scriptsOn = true;
   // Shown, not sent: nothing waits on the line. The new configuration's auto upload has every
   // boundary processed, so each prompt is answered whatever the time.
@@ -127,6 +129,13 @@ void BM_Libvterm_Plain(benchmark::State& state) { korv::bench::runLibvterm(state
 // The same with the Avatar commands switched on, as SCRIPTS.CFG has them by default.
 void BM_Pipeline_BbsAvatar(benchmark::State& state) { runPipeline(state, bbsStream(), true); }
 void BM_Pipeline_PlainAvatar(benchmark::State& state) { runPipeline(state, plainStream(), true); }
+// And with auto-upload on: the Zmodem detector waits for CAN.
+void BM_Pipeline_BbsAutoUpload(benchmark::State& state) {
+  runPipeline(state, bbsStream(), false, Scripts::none, true);
+}
+void BM_Pipeline_PlainAutoUpload(benchmark::State& state) {
+  runPipeline(state, plainStream(), false, Scripts::none, true);
+}
 
 BENCHMARK(BM_Pipeline_Bbs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_Bbs)->Unit(benchmark::kMillisecond);
@@ -136,6 +145,8 @@ BENCHMARK(BM_Pipeline_BbsAvatar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_PlainAvatar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_Bbs_ScriptsOnNoTriggers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pipeline_Bbs_TenTriggers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_BbsAutoUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pipeline_PlainAutoUpload)->Unit(benchmark::kMillisecond);
 
 // Prints the pipeline's speed as a multiple of the reference's.
 class RatioReporter : public korv::bench::RateReporter {
@@ -144,11 +155,11 @@ class RatioReporter : public korv::bench::RateReporter {
     RateReporter::Finalize();
     for (const char* stream : {"Bbs", "Plain"}) {
       const double theirs = rate(std::string("BM_Libvterm_") + stream);
-      for (const char* variant : {"", "Avatar"}) {
+      for (const char* variant : {"", "Avatar", "AutoUpload"}) {
         const double ours = rate(std::string("BM_Pipeline_") + stream + variant);
         if (ours == 0 || theirs == 0) continue;
-        std::printf("%-5s stream%s: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n",
-                    stream, *variant ? ", Avatar on" : "", ours, theirs, ours / theirs);
+        std::printf("%-5s stream%s%s: pipeline %.1f MB/s, libvterm %.1f MB/s, ratio %.2f (MB = 10^6 bytes)\n",
+                    stream, *variant ? ", " : "", *variant ? variant : "", ours, theirs, ours / theirs);
       }
     }
   }

@@ -96,7 +96,10 @@ TEST_F(PipelineStepsTest, AnAvatarParameterThatNeverComesIsGivenUp) {
 // With Avatar on, text takes the short paths: only the bytes that Avatar gives a meaning leave
 // them, and a command waiting for its parameters takes every byte.
 TEST_F(PipelineStepsTest, AvatarLeavesTheShortPathsToPlainText) {
-  startWith([](Settings& s) { s.avatarOn = s.ansiOn = true; });
+  startWith([](Settings& s) {
+    s.avatarOn = s.ansiOn = true;
+    s.autoUpload = false;  // on in a new configuration: the Zmodem detector's bit
+  });
   EXPECT_EQ(terminal->pipeline.activeSteps() & ~(Pipeline::kControl | Pipeline::kSpecial), Pipeline::kAvatar);
   arrive("\x16\x01");
   EXPECT_NE(terminal->pipeline.activeSteps() & Pipeline::kAvatarParameter, 0);

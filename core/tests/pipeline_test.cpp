@@ -239,17 +239,30 @@ TEST_F(PipelineTest, GlobalScanCountsReceivedCharacters) {
 }
 
 // The features' steps are active once their hooks are set: glyphs, consumed characters and line
-// feeds alike reach them, and no longer once the hooks are gone.
+// feeds alike reach them, and no longer once the hooks are gone. The Zmodem detector, with
+// auto-upload on, sees CAN, and every character while it answers that it wants them.
 TEST_F(PipelineTest, FeatureStepsSeeEveryCharacterOnceSet) {
-  startWith([](Settings& s) { s.ansiOn = true; });
+  startWith([](Settings& s) {
+    s.ansiOn = true;
+    s.autoUpload = true;
+  });
   std::string matched, detected;
   PipelineHooks hooks;
   hooks.feedWordMatcher = [&matched](uint8_t c) { matched.push_back(static_cast<char>(c)); };
-  hooks.zmodemDetect = [&detected](uint8_t c) { detected.push_back(static_cast<char>(c)); };
+  hooks.zmodemDetect = [&detected](uint8_t c) {
+    detected.push_back(static_cast<char>(c));
+    return c != '!';  // watching from the CAN up to "!"
+  };
   terminal->pipeline.setHooks(std::move(hooks));
   feed("ab\x1b[1mc\r\n");
   EXPECT_EQ(matched, std::string("ab\0\0\0\0c\r\n", 9));
-  EXPECT_EQ(detected, matched);
+  EXPECT_EQ(detected, "");
+  feed("x\x18y\x1b[0mz!w");
+  EXPECT_EQ(detected, std::string("\x18y\0\0\0\0z!", 8));
+  terminal->setAutoUpload(false);
+  feed("\x18");
+  EXPECT_EQ(detected.size(), 8u);
+  matched.resize(9);
   EXPECT_EQ(row(2), "abc");
 
   terminal->pipeline.setHooks({});
@@ -362,7 +375,13 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
     }
     if (switches & kHooks) {
       auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      terminal.pipeline.setHooks({record('f'), record('z'), record('w')});
+      PipelineHooks hooks{record('f'), {}, record('w')};
+      // The detector watches from a CAN to the next "!".
+      hooks.zmodemDetect = [&seen](uint8_t c) {
+        seen += {'z', static_cast<char>(c)};
+        return c != '!';
+      };
+      terminal.pipeline.setHooks(std::move(hooks));
     }
     terminal.pipeline.forceFullPath(path == Path::full);
     line->lines.dcd = call != Line::offline;

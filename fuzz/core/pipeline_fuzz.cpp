@@ -85,7 +85,14 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
     if (b & 4) {
       terminal->setFastScreensOn(true);
       auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      terminal->pipeline.setHooks({record('f'), record('z'), record('w')});
+      PipelineHooks hooks{record('f'), {}, record('w')};
+      // The Zmodem detector watches from a CAN to the next "!" while auto-upload is on.
+      terminal->setAutoUpload(b & 8);
+      hooks.zmodemDetect = [&seen](uint8_t c) {
+        seen += {'z', static_cast<char>(c)};
+        return c != '!';
+      };
+      terminal->pipeline.setHooks(std::move(hooks));
     }
     terminal->pipeline.forceFullPath(path == Path::full);
     // The status line moves on every 256 bytes, so its once-a-second steps run too.

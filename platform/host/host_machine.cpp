@@ -433,7 +433,12 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
     if (options.line) pumpLine(child, *options.line, false);
     readProgress();
   }
-  if (options.line) pumpLine(child, *options.line, true);
+  if (options.line) {
+    pumpLine(child, *options.line, true);
+    std::string unread = child.unreadLineBytes() + toChild_;
+    toChild_.clear();
+    if (!unread.empty()) options.line->unread(reinterpret_cast<const uint8_t*>(unread.data()), unread.size());
+  }
   if (output) *options.output = output->tail(RunOptions::kOutputKept);
   readProgress();
   progress.finish(options.progress);

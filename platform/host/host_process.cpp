@@ -59,6 +59,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 HostChild::~HostChild() {
   if (errorFd_ >= 0) ::close(errorFd_);
+  if (peerFd_ >= 0) ::close(peerFd_);
   if (pid_ <= 0) {
     if (lineFd_ >= 0) ::close(lineFd_);
     return;
@@ -154,7 +155,8 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
     ::_exit(127);
   }
   ::close(report[1]);
-  if (withLine) ::close(sockets[1]);
+  // The child's end is kept (unreadLineBytes); it is closed with this object.
+  if (withLine) peerFd_ = sockets[1];
   if (captureErrors) ::close(errors[1]);
   errors[1] = -1;
   if (pid < 0) {
@@ -185,6 +187,23 @@ int HostChild::start(const HostCommand& command, const std::string& directory,
     ::fcntl(lineFd_, F_SETFL, ::fcntl(lineFd_, F_GETFL) | O_NONBLOCK);
   }
   return 0;
+}
+
+std::string HostChild::unreadLineBytes() {
+  std::string unread;
+  if (peerFd_ < 0 || pid_ > 0) return unread;
+  char buffer[4096];
+  for (;;) {
+    // MSG_DONTWAIT rather than O_NONBLOCK: the flag would be the child's too while it ran.
+    ssize_t n = ::recv(peerFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      unread.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return unread;
 }
 
 void HostChild::reaped(int status) {

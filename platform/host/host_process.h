@@ -41,6 +41,10 @@ class HostChild {
                           uint64_t fileSizeLimit = 0, bool captureErrors = false);
   pid_t pid() const { return pid_; }
   int lineFd() const { return lineFd_; }
+  // Once the child has ended: what was sent to it on the line that it never read. The child's end
+  // of the socket stays open here too, so those bytes are not lost with the child: they came from
+  // the remote after the child stopped reading, and are the caller's again.
+  std::string unreadLineBytes();
   int errorFd() const { return errorFd_; }
   // True once the child has ended (never blocks); exitCode() then holds its code.
   bool finished();
@@ -53,6 +57,7 @@ class HostChild {
   void reaped(int status);
   pid_t pid_ = -1;
   int lineFd_ = -1;
+  int peerFd_ = -1;  // the child's end of the line's socket
   int errorFd_ = -1;
   int exitCode_ = 0;
 };

@@ -164,7 +164,14 @@ void SimMachine::onProgram(std::string_view dosName, ProgramFn fn) {
 ProgramResult SimMachine::launch(std::string_view dosName, std::string_view commandLine, const RunOptions& options) {
   calls_.push_back(SimProgramCall{std::string(dosName), std::string(commandLine)});
   auto it = programs_.find(upper(dosName));
-  if (it != programs_.end()) return ProgramResult{0, it->second(std::string(commandLine), *this)};
+  if (it != programs_.end()) {
+    struct Running {
+      const RunOptions*& options;
+      ~Running() { options = nullptr; }
+    } running{running_};
+    running_ = &options;
+    return ProgramResult{0, it->second(std::string(commandLine), *this)};
+  }
   if (!allowHostPrograms_) return ProgramResult{2, 0};
   // The host's order: a file of that name in the current directory, then the program map, with
   // DOS names on the command line turned into host paths as the host machine does.

@@ -100,6 +100,12 @@ class SimMachine : public Machine {
   void setSuiteDirectory(std::string directory) { suiteDirectory_ = std::move(directory); }
   std::string programDirectory() const override { return suiteDirectory_; }
   const std::vector<SimProgramCall>& programCalls() const { return calls_; }
+  // Inside a played program: a line it writes on its standard error, handed to the caller's
+  // progress (RunOptions::progress) when the caller takes it; and the caller's line, if any.
+  void reportProgress(std::string_view line) const {
+    if (running_ && running_->progress) running_->progress(line);
+  }
+  ChildLine* programLine() const { return running_ ? running_->line : nullptr; }
 
   // Environment.
   void setEnvironment(const std::string& name, const std::string& value) { env_[name] = value; }
@@ -145,6 +151,7 @@ class SimMachine : public Machine {
   bool allowHostPrograms_ = false;
   std::string suiteDirectory_;
   std::vector<SimProgramCall> calls_;
+  const RunOptions* running_ = nullptr;  // while a played program runs
   std::map<std::string, std::string> env_;
   SimPrinter printer_;
   std::string fatal_;

@@ -127,6 +127,28 @@ TEST_F(RealTransfer, ZmodemAutoDownloadOfEveryByteValueIntoTheCurrentDirectory) 
   EXPECT_FALSE(progress.empty()) << "rz reports on its standard error";
 }
 
+// What the remote sent that the program never read (a board's text right after the transfer) is
+// the terminal's again once the program has ended, in front of what came later.
+TEST_F(RealTransfer, WhatTheProgramDidNotReadStaysForTheTerminal) {
+  callRemote("printf abcdefgh; sleep 1; printf ij; sleep 5");
+  dir.write("READ3.COM", "#!/bin/sh\nexec dd bs=1 count=3 of=GOT.TXT 2>/dev/null\n");
+  ::chmod(dir.file("READ3.COM").c_str(), 0755);
+  // The eight bytes are in the ring before the program starts, so all of them reach its line.
+  for (int i = 0; i < 100 && driver->receiveCount() < 8; ++i) machine->idleUntil(machine->nowMicros() + 10000);
+  ASSERT_EQ(driver->receiveCount(), 8u);
+  RunOptions options;
+  options.line = bridge.get();
+  EXPECT_EQ(machine->runProgram("READ3.COM", "", options).dosError, 0);
+  EXPECT_EQ(dir.read("GOT.TXT"), "abc");
+  std::string rest;
+  for (int i = 0; i < 300 && rest.size() < 7; ++i) {
+    machine->idleUntil(machine->nowMicros() + 10000);
+    uint8_t b = 0;
+    while (driver->takeByte(b)) rest.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(rest, "defghij");
+}
+
 TEST_F(RealTransfer, HostileZmodemNamesWriteNothingOutsideTheDownloadDirectory) {
   fs::create_directories(dir.file("remote/sub"));
   remoteFile("x", "planted");
