@@ -64,15 +64,9 @@ void Features::settingsLoaded() {
 void Features::switchesChanged() { refreshWordMatcherStep(); }
 
 void Features::refreshWordMatcherStep() {
-  PipelineHooks hooks = t_.pipeline.hooks();
   const bool wanted = !scripts.matcher.idle();
-  if (wanted == static_cast<bool>(hooks.feedWordMatcher)) return;
-  if (wanted) {
-    hooks.feedWordMatcher = [this](uint8_t c) { scripts.feedWordMatcher(c); };
-  } else {
-    hooks.feedWordMatcher = nullptr;
-  }
-  t_.pipeline.setHooks(std::move(hooks));
+  if (wanted == t_.pipeline.hasWordMatcher()) return;
+  t_.pipeline.setWordMatcher(wanted ? &scripts.matcher : nullptr, &scripts.wordMatcherHost());
 }
 
 bool Features::editMacros() { return korv::editMacros(t_); }

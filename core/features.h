@@ -27,8 +27,8 @@ class Features {
   void runSetup();
   // Start-up step 14, before SCRIPTS.CFG: the features' own files (MUSIC.DAT, FASTSCN.DAT).
   void loadFiles();
-  // The receive pipeline's steps that features provide (FastScreens, the Zmodem detector, the word
-  // matcher); set once at start-up, after loadFiles.
+  // The receive pipeline's steps that features provide (FastScreens, the Zmodem detector); set once
+  // at start-up, after loadFiles. The word matcher is given to the pipeline while it is wanted.
   PipelineHooks receiveSteps();
   // Right after SCRIPTS.CFG has been read.
   void settingsLoaded();

@@ -49,7 +49,7 @@ void Pipeline::refreshSwitches() {
   const bool zmodem = hooks_.zmodemDetect && ZmodemDetector::active(settings_.autoUpload);
   add(kZmodem, zmodem);
   add(kZmodemHeader, zmodem && zmodemWatching_);
-  add(kWordMatcher, static_cast<bool>(hooks_.feedWordMatcher));
+  add(kWordMatcher, words_ != nullptr);
   add(kChatkill, state_.chatkillOn);
   add(kFullPath, fullPath_);
   mask_ = mask;
@@ -57,6 +57,12 @@ void Pipeline::refreshSwitches() {
 
 void Pipeline::setHooks(PipelineHooks hooks) {
   hooks_ = std::move(hooks);
+  refreshSwitches();
+}
+
+void Pipeline::setWordMatcher(WordMatcher* matcher, WordMatcherHost* host) {
+  words_ = matcher;
+  wordHost_ = host;
   refreshSwitches();
 }
 
@@ -80,10 +86,24 @@ void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
     if (lineFeed || (screen_.whereX() == kScreenColumns && c != kReturn)) t_.scrollback.storeScrollbackLine(screen_);
     screen_.write(c);
     if (lineFeed) t_.helpers.mouseShow();
-    status_.statusRefresh();
+    processAfterShown(c);
     return;
   }
   processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+}
+
+void Pipeline::processAfterShown(uint8_t c) {
+  wordMatcherStep(c);
+  chatkillArmingStep(c);
+  status_.statusRefresh();
+  chatkillFloodStep();
+}
+
+void Pipeline::finishWordBoundary(uint8_t c) {
+  words_->finishBoundary(*wordHost_);
+  chatkillArmingStep(c);
+  status_.statusRefresh();
+  chatkillFloodStep();
 }
 
 void Pipeline::processFull(uint8_t c) {
@@ -112,10 +132,7 @@ void Pipeline::processAfterAnsi(uint8_t c, bool ansiConsumed) {
   // (AnsiLineOutput): nothing between the two steps sends to the line.
   c = showStep(c, shown);
   if (c == kLineFeed) t_.helpers.mouseShow();
-  wordMatcherStep(c);
-  chatkillArmingStep(c);
-  status_.statusRefresh();
-  chatkillFloodStep();
+  processAfterShown(c);
 }
 
 // Parameter bytes of an Avatar command are its own: no other step sees them. A command whose next
@@ -244,7 +261,7 @@ uint8_t Pipeline::showStep(uint8_t c, bool shown) {
 }
 
 void Pipeline::wordMatcherStep(uint8_t c) {
-  if (on(kWordMatcher)) hooks_.feedWordMatcher(c);
+  if (on(kWordMatcher)) words_->feed(c, *wordHost_);
 }
 
 void Pipeline::chatkillArmingStep(uint8_t c) {

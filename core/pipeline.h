@@ -14,6 +14,11 @@
 //
 // The main loop hands over what waits in the receive ring as a block, and runs of such characters
 // in it are taken together (processQuietRun), with the same effect.
+//
+// The word matcher is the one step that the short paths feed themselves: it ignores a consumed
+// character, needs every glyph, and costs one table step for one, so it has no table entry and a
+// run of glyphs goes to it in one call. Where it must act (a response, the user-ID alert) the run
+// ends after that character, which is shown first, as on the whole sequence.
 
 #include <algorithm>
 #include <array>
@@ -28,6 +33,7 @@
 #include "emulation/avatar_interpreter.h"
 #include "platform/screen.h"
 #include "platform/timer.h"
+#include "script/word_matcher.h"
 #include "serial/serial_driver.h"
 #include "session/terminal_state.h"
 
@@ -58,7 +64,6 @@ struct PipelineHooks {
   // May run a whole transfer. Sees CAN while auto-upload is on, and every character while it
   // answers true (inside a start header, resting after a transfer).
   std::function<bool(uint8_t c)> zmodemDetect;
-  std::function<void(uint8_t c)> feedWordMatcher;
 };
 
 class Pipeline {
@@ -79,7 +84,7 @@ class Pipeline {
     kAvatarParameter = 1u << 10, // an Avatar command waits: received bytes are its own
     kZmodem = 1u << 11,          // the Zmodem detector's hook while autoUpload is on: CAN
     kZmodemHeader = 1u << 15,    // ... and while the detector wants it: every character
-    kWordMatcher = 1u << 12,     // the word matcher's hook
+    kWordMatcher = 1u << 12,     // the word matcher is set: no table entry, the short paths feed it
     kChatkill = 1u << 13,        // chatkillOn: the flood test after every character
     kFullPath = 1u << 14,        // tests: every character through the whole sequence
   };
@@ -101,6 +106,10 @@ class Pipeline {
   // The features set their hooks once, at start-up.
   void setHooks(PipelineHooks hooks);
   const PipelineHooks& hooks() const { return hooks_; }
+  // The online scripts' word matcher while it must see every character, with what it acts on;
+  // null for none.
+  void setWordMatcher(WordMatcher* matcher, WordMatcherHost* host);
+  bool hasWordMatcher() const { return words_ != nullptr; }
   // Tests and the fuzz target: every character through the whole sequence, none on a short path,
   // to compare the short paths with.
   void forceFullPath(bool on);
@@ -114,14 +123,15 @@ class Pipeline {
   static constexpr uint8_t kCtrlV = AvatarInterpreter::kCtrlV, kCtrlY = AvatarInterpreter::kCtrlY;
   static constexpr uint8_t kCan = 24;  // the Zmodem start header's ZDLE
 
-  // Steps that see every character (as the interpreter left it).
+  // Steps that see every character (as the interpreter left it); the word matcher is fed by the
+  // short paths themselves.
   static constexpr uint16_t kEveryCharacter = kFastScreens | kGlobalScan | kColourCode | kCapture |
                                               kChatkillRelease | kAvatarInsert | kAvatarParameter | kZmodemHeader |
-                                              kWordMatcher | kChatkill | kFullPath;
+                                              kChatkill | kFullPath;
   // Steps that do something with a character the interpreter consumed (it goes on as 0): capture,
-  // ASCII decoding, the screen and the Avatar steps leave a 0 alone.
+  // ASCII decoding, the screen, the Avatar steps and the word matcher leave a 0 alone.
   static constexpr uint16_t kSeeConsumed = kFastScreens | kGlobalScan | kColourCode | kChatkillRelease |
-                                           kAvatarParameter | kZmodemHeader | kWordMatcher | kChatkill | kFullPath;
+                                           kAvatarParameter | kZmodemHeader | kChatkill | kFullPath;
   // Steps that come before the interpreter.
   static constexpr uint16_t kBeforeInterpreter = kAvatarParameter | kFullPath;
   static constexpr uint16_t kAlways = kControl | kSpecial;
@@ -154,6 +164,11 @@ class Pipeline {
   // The whole sequence for c from its first step.
   [[gnu::noinline]] void processFull(uint8_t c);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
+  // What follows the screen on the whole sequence, from the word matcher's step on, for a glyph
+  // that a short path has shown.
+  [[gnu::noinline]] void processAfterShown(uint8_t c);
+  // The same once the word matcher has taken c on a run and left its actions due.
+  [[gnu::noinline]] void finishWordBoundary(uint8_t c);
 
   // The steps, in their order.
   bool avatarParameterStep(uint8_t c);
@@ -193,6 +208,8 @@ class Pipeline {
   bool fullPath_ = false;
   bool zmodemWatching_ = false;  // the detector's last answer
   PipelineHooks hooks_;
+  WordMatcher* words_ = nullptr;
+  WordMatcherHost* wordHost_ = nullptr;
   ColourCodes codes_;
   AvatarInterpreter avatar_;
   // When the Avatar command under way last had a byte (BIOS ticks), and whether it started during
@@ -218,6 +235,10 @@ inline void Pipeline::processReceived(uint8_t c) {
     ChatkillState& chatkill = state_.chatkill;
     chatkill.repeatCount += c == chatkill.lastReceived;
     chatkill.lastReceived = c;
+    if ((mask & kWordMatcher) != 0) [[unlikely]] {
+      processAfterShown(c);
+      return;
+    }
     statusRefresh();
     return;
   }
@@ -260,6 +281,8 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       const size_t end = std::min(size, at + room);
       size_t glyphs = at;
       while (glyphs < end && (mask & kInterest[text[glyphs]]) == 0) ++glyphs;
+      bool boundaryDue = false;
+      if (glyphs > at && (mask & kWordMatcher) != 0) glyphs = at + words_->feedRun(text + at, glyphs - at, boundaryDue);
       if (glyphs > at) {
         uint32_t repeats = text[at] == chatkill.lastReceived;
         for (size_t i = at + 1; i < glyphs; ++i) repeats += text[i] == text[i - 1];
@@ -268,6 +291,12 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
         chatkill.repeatCount += repeats;
         chatkill.lastReceived = text[glyphs - 1];
         at = glyphs;
+      }
+      // The matcher acts after its character is shown; what it does may change anything the run
+      // relies on.
+      if (boundaryDue) {
+        finishWordBoundary(text[at - 1]);
+        return at;
       }
     }
     if (ansiOn) {

@@ -46,8 +46,8 @@ class SessionScripts final : private ScriptHost, private WordMatcherHost {
     return matcher.recentWords();
   }
 
-  // The receive pipeline's step: one character as the steps before it left it (0 when consumed).
-  void feedWordMatcher(uint8_t c) { matcher.feed(c, *this); }
+  // What the matcher acts on, for the receive pipeline, whose step feeds the matcher directly.
+  WordMatcherHost& wordMatcherHost() { return *this; }
 
   // What other features give the interpreters once they exist on the session: the file picker
   // and the file viewer. Without them a typed name is taken as it stands (a mask that matches one

@@ -96,10 +96,14 @@ uint64_t WordMatcher::satisfiedTriggers() const {
   return satisfied;
 }
 
-void WordMatcher::boundary(WordMatcherHost& host) {
-  if (!processing()) return;
+bool WordMatcher::shiftWord() {
+  if (!processing()) return false;
   // Block art and escape sequences are runs of boundaries: the empty word's tag is known.
   recentWords_.shiftIn(currentWord_, currentWord_.empty() ? emptyWordTag_ : classify(currentWord_));
+  return true;
+}
+
+void WordMatcher::boundaryActions(WordMatcherHost& host) {
   checkUserIdAlert(host);
   // A response that ends up feeding received text back in here (a wait that shows what arrives)
   // must not start responses of its own: words are still collected, nothing more.
@@ -122,12 +126,27 @@ void WordMatcher::boundary(WordMatcherHost& host) {
   }
 }
 
-void WordMatcher::armUserIdAlert() {
+bool WordMatcher::boundaryQuiet() {
+  // The alert: neither armed nor arming now (checkUserIdAlert then returns at once or arms nothing).
+  if (userIdAlertArmed_ || armsUserIdAlert()) return false;
+  if (inResponse_) return true;
+  if (recentWords_.dirty()) recentWords_.retag([this](const std::string& word) { return classify(word); });
+  const uint64_t satisfied = satisfiedTriggers();
+  if (satisfied == 0 && !anyAllWildcards_) return true;
+  for (size_t s = 0; s < kOnlineScriptCount; ++s) {
+    if (possible_[s] && (satisfied & required_[s]) == required_[s]) return false;
+  }
+  return true;
+}
+
+bool WordMatcher::armsUserIdAlert() const {
   const RecentWords& w = recentWords_;
   // Arming needs "channel" as the newest word.
-  if (w[5].size() == 7 && equalsNoCase(w[3], "Users") && equalsNoCase(w[4], "on") && equalsNoCase(w[5], "channel")) {
-    userIdAlertArmed_ = true;
-  }
+  return w[5].size() == 7 && equalsNoCase(w[3], "Users") && equalsNoCase(w[4], "on") && equalsNoCase(w[5], "channel");
+}
+
+void WordMatcher::armUserIdAlert() {
+  if (armsUserIdAlert()) userIdAlertArmed_ = true;
 }
 
 void WordMatcher::catchUp(std::string_view tail) {

@@ -62,6 +62,27 @@ class WordMatcher {
       boundary(host);
     }
   }
+  // feed for each of a run of glyphs that are about to be shown, up to and including the first
+  // boundary at which the matcher has more to do than move the words (a response to run, a script
+  // to mark fired, the user-ID alert to arm or sound): returns how many it took, and whether that
+  // last one's actions are left for finishBoundary. The pipeline shows what was taken and then
+  // calls it, so that a response still runs after its boundary is shown and before anything later
+  // is. Until something acts, only the matcher sees the words, so taking them early changes
+  // nothing.
+  size_t feedRun(const uint8_t* text, size_t size, bool& boundaryDue) {
+    for (size_t i = 0; i < size; ++i) {
+      uint8_t k = kStep[text[i]];
+      if (k > kNul) {
+        if (currentWord_.size() < kMaxTextLength) currentWord_.push_back(static_cast<char>(k));
+      } else if (k == kBoundary && shiftWord() && !boundaryQuiet()) {
+        boundaryDue = true;
+        return i + 1;
+      }
+    }
+    boundaryDue = false;
+    return size;
+  }
+  void finishBoundary(WordMatcherHost& host) { boundaryActions(host); }
   // Nothing reads the words as they come, so the matcher need not be fed (see above).
   bool idle() const {
     return !((hasTriggers_ && settings_.scriptsOn) || state_.scan.running);
@@ -94,7 +115,16 @@ class WordMatcher {
   bool processing() const {
     return (settings_.scriptsOn && !state_.scriptFired) || settings_.autoUpload || state_.wordCaptureOn;
   }
-  void boundary(WordMatcherHost& host);
+  void boundary(WordMatcherHost& host) {
+    if (shiftWord()) boundaryActions(host);
+  }
+  // A boundary's two halves: the finished word shifted into the recent words (false when the
+  // boundary is not processed), and what the new words call for.
+  bool shiftWord();
+  void boundaryActions(WordMatcherHost& host);
+  // Whether boundaryActions would do nothing but bring the words' tags up to date.
+  bool boundaryQuiet();
+  bool armsUserIdAlert() const;
   void armUserIdAlert();
   void checkUserIdAlert(WordMatcherHost& host);
 

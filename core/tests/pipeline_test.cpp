@@ -246,29 +246,46 @@ TEST_F(PipelineTest, FeatureStepsSeeEveryCharacterOnceSet) {
     s.ansiOn = true;
     s.autoUpload = true;
   });
-  std::string matched, detected;
+  std::string detected;
   PipelineHooks hooks;
-  hooks.feedWordMatcher = [&matched](uint8_t c) { matched.push_back(static_cast<char>(c)); };
   hooks.zmodemDetect = [&detected](uint8_t c) {
     detected.push_back(static_cast<char>(c));
     return c != '!';  // watching from the CAN up to "!"
   };
   terminal->pipeline.setHooks(std::move(hooks));
   feed("ab\x1b[1mc\r\n");
-  EXPECT_EQ(matched, std::string("ab\0\0\0\0c\r\n", 9));
   EXPECT_EQ(detected, "");
   feed("x\x18y\x1b[0mz!w");
   EXPECT_EQ(detected, std::string("\x18y\0\0\0\0z!", 8));
   terminal->setAutoUpload(false);
   feed("\x18");
   EXPECT_EQ(detected.size(), 8u);
-  matched.resize(9);
+  terminal->setAutoUpload(true);
   EXPECT_EQ(row(2), "abc");
 
   terminal->pipeline.setHooks({});
-  feed("d");
-  EXPECT_EQ(matched.size(), 9u);
+  feed("\x18");
+  EXPECT_EQ(detected.size(), 8u);
 }
+
+// Stands in for the scripts where the word matcher acts: notes the moment (the cursor, which
+// tells how much was shown before) and leaves a mark on the screen, so that a response run before
+// its boundary is shown, or after later characters, changes the outcome.
+class RecordingWordHost final : public WordMatcherHost {
+ public:
+  RecordingWordHost(Terminal& terminal, std::string& seen) : t_(terminal), seen_(seen) {}
+  void runResponse(const std::string& macro) override { note(macro); }
+  void userIdAlert() override { note("alert"); }
+  bool globalScanRunning() const override { return t_.state.scan.running; }
+
+ private:
+  void note(const std::string& what) {
+    seen_ += what + "@" + std::to_string(t_.screen.cursorColumn()) + "," + std::to_string(t_.screen.cursorRow()) + ";";
+    t_.screen.write('!');
+  }
+  Terminal& t_;
+  std::string& seen_;
+};
 
 // A row is stored as a line feed leaves it, and as a character arrives in column 80 (before it is
 // shown): an 80-character line and its line end are two rows.
@@ -334,6 +351,8 @@ struct Outcome {
   uint16_t activeSteps;
   std::string sent, captured, seenByHooks, scrollback;
   int nextSlot;
+  std::string words;  // the matcher's current word and recent words
+  bool scriptFired;
   bool operator==(const Outcome&) const = default;
 };
 
@@ -345,7 +364,7 @@ enum class Path { blocks, characters, full };
 // The switches of the optional steps, one bit each.
 enum Switch : unsigned {
   kAnsi = 1, kColourCodes = 2, kAvatar = 4, kDecodeAscii = 8, kChatkill = 16, kCapture = 32, kScan = 64,
-  kHooks = 128, kSwitchCount = 8,
+  kHooks = 128, kTriggers = 256, kSwitchCount = 9,
 };
 
 Outcome receive(unsigned switches, Line call, std::string_view text, Path path) {
@@ -355,6 +374,17 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
   settings.fcolorOn = switches & kColourCodes;
   settings.avatarOn = switches & kAvatar;
   settings.fastScreensOn = true;
+  if (switches & kTriggers) {
+    // Words of the stream below: two scripts at one boundary, one with a wildcard, and the user-ID
+    // alert (while the scan runs); every boundary is processed.
+    settings.scriptsOn = settings.autoUpload = true;
+    settings.userId = "SYSOP";
+    settings.onlineScripts[0].triggerWords = {"", "", "", "", "CONTINUE"};
+    settings.onlineScripts[1].triggerWords = {"", "", "", "TO", "CONTINUE"};
+    settings.onlineScripts[2].triggerWords = {"", "", "", "ON", "WHITE"};
+    settings.onlineScripts[3].triggerWords = {"", "", "", "WRAP", ""};
+    for (size_t i = 0; i < 4; ++i) settings.onlineScripts[i].response = "r" + std::to_string(i);
+  }
   dir.write(kSettingsFileName, formatSettings(settings));
   SimMachine machine(dir.path());
   auto line = std::make_shared<ScriptedLine>();
@@ -362,6 +392,7 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
   Terminal terminal(machine);
   Outcome outcome{};
   std::string seen;
+  RecordingWordHost words(terminal, seen);
   runGuarded(machine, [&] {
     terminal.startUp();
     line->sent.clear();
@@ -375,7 +406,7 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
     }
     if (switches & kHooks) {
       auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      PipelineHooks hooks{record('f'), {}, record('w')};
+      PipelineHooks hooks{record('f'), {}};
       // The detector watches from a CAN to the next "!".
       hooks.zmodemDetect = [&seen](uint8_t c) {
         seen += {'z', static_cast<char>(c)};
@@ -383,6 +414,7 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
       };
       terminal.pipeline.setHooks(std::move(hooks));
     }
+    if (terminal.pipeline.hasWordMatcher()) terminal.pipeline.setWordMatcher(&terminal.features.scripts.matcher, &words);
     terminal.pipeline.forceFullPath(path == Path::full);
     line->lines.dcd = call != Line::offline;
     terminal.status.statusRefresh();
@@ -404,7 +436,11 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
                       terminal.state.chatkillOn, chatkill.release, terminal.ansi.ansiConsumed(),
                       terminal.state.carrierSeen, terminal.pipeline.activeSteps(), line->sent,
                       dir.exists("CAP.TXT") ? dir.read("CAP.TXT") : "", seen,
-                      terminal.scrollback.characterDump(), terminal.scrollback.nextSlot()};
+                      terminal.scrollback.characterDump(), terminal.scrollback.nextSlot(), "",
+                      terminal.state.scriptFired};
+    const WordMatcher& matcher = terminal.features.scripts.matcher;
+    outcome.words = matcher.currentWord();
+    for (int i = 0; i < RecentWords::kCount; ++i) outcome.words += "|" + matcher.recentWords()[i];
     return 0;
   });
   return outcome;
@@ -426,6 +462,9 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       // Avatar: an attribute, a cursor move, a repeat, insert mode and its end, a command inside a
       // colour code, tabs.
       "\x16\x01\x1f" "blue\x16\x08\x05\x0a" "at\x19=\x28\x16\x09ins\x16\x0e\tt[\x16\x02b\x16\x19\x02xy\x03",
+      // Prompts the triggers answer, at the end of a row and inside one, and the user-ID alert.
+      "\r\n" + std::string(70, '-') + " continue.\r\nPress Enter to continue: \x1b[1mon white\x1b[0m? ",
+      "Users on channel\r\nSYSOP is here, sysop too. Hit Enter to continue\r\n",
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;

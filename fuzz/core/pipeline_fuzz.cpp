@@ -3,8 +3,10 @@
 // screen and inside the terminal window, the escape interpreter's parameters and the colour code
 // within their bounds. The same text handed over in blocks, as the main loop does, and one
 // character at a time on the short paths, must leave the same screen and state as every character
-// through the whole sequence.
+// through the whole sequence. The word matcher's responses and alert note where the cursor was
+// and leave a mark, so that one run at another moment shows.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +46,22 @@ const TempDir& directory() {
   return dir;
 }
 
+class RecordingWordHost final : public WordMatcherHost {
+ public:
+  RecordingWordHost(Terminal& terminal, std::string& seen) : t_(terminal), seen_(seen) {}
+  void runResponse(const std::string& macro) override { note(macro); }
+  void userIdAlert() override { note("alert"); }
+  bool globalScanRunning() const override { return t_.state.scan.running; }
+
+ private:
+  void note(const std::string& what) {
+    seen_ += what + "@" + std::to_string(t_.screen.cursorColumn()) + "," + std::to_string(t_.screen.cursorRow()) + ";";
+    t_.screen.write('!');
+  }
+  Terminal& t_;
+  std::string& seen_;
+};
+
 // What the received text left: the screen and the state the pipeline keeps between characters.
 struct Outcome {
   VideoMemory video{};
@@ -56,7 +74,9 @@ struct Outcome {
   AnsiInterpreter::State ansiState{};
   ColourCodes::State codeState{};
   AvatarInterpreter::State avatarState{};
-  std::string scrollback, seenByHooks;
+  std::string scrollback, seenByHooks, currentWord;
+  std::array<std::string, RecentWords::kCount> recentWords;
+  bool scriptFired = false;
   bool operator==(const Outcome&) const = default;
 };
 
@@ -67,6 +87,7 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
   auto terminal = std::make_unique<Terminal>(machine);
   Outcome outcome;
   std::string seen;
+  RecordingWordHost words(*terminal, seen);
   runGuarded(machine, [&] {
     terminal->startUp();
     uint8_t a = data[0], b = data[1];
@@ -85,15 +106,29 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
     if (b & 4) {
       terminal->setFastScreensOn(true);
       auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      PipelineHooks hooks{record('f'), {}, record('w')};
+      PipelineHooks hooks{record('f'), {}};
       // The Zmodem detector watches from a CAN to the next "!" while auto-upload is on.
-      terminal->setAutoUpload(b & 8);
+      terminal->setAutoUpload(b & 32);
       hooks.zmodemDetect = [&seen](uint8_t c) {
         seen += {'z', static_cast<char>(c)};
         return c != '!';
       };
       terminal->pipeline.setHooks(std::move(hooks));
     }
+    if (b & 8) {
+      // Short trigger words that random text forms: two scripts at one boundary, one with a
+      // wildcard; with b & 16 every boundary is processed, else one script fires a second.
+      settings.scriptsOn = true;
+      settings.autoUpload = b & 16;
+      settings.userId = "U";
+      settings.onlineScripts[0].triggerWords = {"", "", "", "", "A"};
+      settings.onlineScripts[1].triggerWords = {"", "", "", "B", "A"};
+      settings.onlineScripts[2].triggerWords = {"", "", "C", "", "D"};
+      for (size_t i = 0; i < 3; ++i) settings.onlineScripts[i].response = "r" + std::to_string(i);
+      terminal->features.settingsLoaded();
+      terminal->switchesChanged();  // autoUpload is a receive step's switch too
+    }
+    if (terminal->pipeline.hasWordMatcher()) terminal->pipeline.setWordMatcher(&terminal->features.scripts.matcher, &words);
     terminal->pipeline.forceFullPath(path == Path::full);
     // The status line moves on every 256 bytes, so its once-a-second steps run too.
     constexpr size_t kBytesPerSecond = 256;
@@ -129,6 +164,10 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
     outcome.activeSteps = terminal->pipeline.activeSteps();
     outcome.scrollback = terminal->scrollback.characterDump();
     outcome.seenByHooks = seen;
+    const WordMatcher& matcher = terminal->features.scripts.matcher;
+    outcome.currentWord = matcher.currentWord();
+    for (int i = 0; i < RecentWords::kCount; ++i) outcome.recentWords[static_cast<size_t>(i)] = matcher.recentWords()[i];
+    outcome.scriptFired = state.scriptFired;
     return 0;
   });
   return outcome;
