@@ -10,48 +10,10 @@ set -eu
 korvalin=$1
 demoboard=$2
 korvstat=$3
-work=$(mktemp -d)
-session="korv-e2e-dir-$$"
-. "$(dirname "$0")/e2e_board.sh"
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin directory
 
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  stop_board
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux capture-pane -p -t "$session" >&2 2>/dev/null || true
-  echo "--- log ---" >&2
-  cat "$work/KORV.LOG" >&2 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  i=0
-  while [ "$i" -lt "$(( $2 * 10 ))" ]; do
-    if tmux capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
-
-# Waits up to $3 seconds for $2 lines of the log to hold the text $1.
-wait_logged() {
-  i=0
-  while [ "$i" -lt "$(( $3 * 10 ))" ]; do
-    [ "$(grep -cF -- "$1" "$work/KORV.LOG" 2>/dev/null || true)" -ge "$2" ] && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
-
-start_board || fail "the demo board did not start"
+start_board
 write_settings ATZ
 mkdir "$work/home" "$work/machine"
 # The machine: COM1 the built-in modem, whose phone book makes 555-1234 the demo board.
@@ -64,36 +26,36 @@ printf '555-1234 = 127.0.0.1:%s telnet\n' "$port" > "$work/machine/phonebook.txt
   while [ "$i" -le 1500 ]; do printf '\r\n'; i=$((i + 1)); done
 } > "$work/DIALING.DIR"
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+term_start \
   "HOME='$work/home' KORV_MACHINE_CONFIG='$work/machine/korvmach.cfg' TERM=xterm-256color KORV_MOUSE=off '$korvalin'; echo \"exit=\$?\"; sleep 30"
-wait_for "F10 = Menu" 10 || fail "no status line"
-wait_for "OK" 10 || fail "the modem did not answer the initialisation"
+wait_for "F10 = Menu" 10 "no status line"
+wait_for "OK" 10 "the modem did not answer the initialisation"
 
 # One call from the directory: Alt-D, Enter on entry 1, the announcement, a key, the board.
 call_from_directory() {
-  tmux send-keys -t "$session" M-d
-  wait_for "Korvalin Plus Dialing Directory" 5 || fail "no dialing directory ($1)"
-  wait_for "1  > Korv Demo Board" 5 || fail "entry 1 is not the demo board ($1)"
-  tmux send-keys -t "$session" Enter
-  wait_for "C O N N E C T E D ! Press any key." 15 || fail "no announcement of the connection ($1)"
-  wait_logged "Connected to #1. (555-1234)" "$2" 5 || fail "the connection was not logged ($1)"
-  tmux send-keys -t "$session" Space
+  keys M-d
+  wait_for "Korvalin Plus Dialing Directory" 5 "no dialing directory ($1)"
+  wait_for "1  > Korv Demo Board" 5 "entry 1 is not the demo board ($1)"
+  keys Enter
+  wait_for "C O N N E C T E D ! Press any key." 15 "no announcement of the connection ($1)"
+  poll 5 logged "Connected to #1. (555-1234)" "$2" || fail "the connection was not logged ($1)"
+  keys Space
   # Back in the terminal, the board's text that waited in the receive ring shows.
-  wait_for "Name:" 15 || fail "the board's text did not show after the announcement ($1)"
-  wait_for "0:00:0" 10 || fail "no online time ($1)"
+  wait_for "Name:" 15 "the board's text did not show after the announcement ($1)"
+  wait_for "0:00:0" 10 "no online time ($1)"
   # A few seconds online, so that the call has a connect time of its own.
   sleep 3
 }
 
 call_from_directory "first call" 1
-tmux send-keys -t "$session" M-h
-wait_for "DISCONNECTING" 5 || fail "no hang-up message"
-wait_logged "Carrier dropped after " 1 10 || fail "the first call's end was not logged"
-tmux send-keys -t "$session" M-c
+keys M-h
+wait_for "DISCONNECTING" 5 "no hang-up message"
+poll 10 logged "Carrier dropped after " || fail "the first call's end was not logged"
+keys M-c
 
 call_from_directory "second call" 2
-tmux send-keys -t "$session" M-x
-wait_for "exit=0" 10 || fail "Alt-X did not end the program"
+keys M-x
+wait_for "exit=0" 10 "Alt-X did not end the program"
 [ "$(grep -c "Carrier dropped after " "$work/KORV.LOG")" -eq 2 ] || fail "the second call's end was not logged"
 
 # korvstat totals the two calls of entry 1: the sum of their logged online times.

@@ -10,52 +10,22 @@ set -eu
 
 korvalin=$1
 demoboard=$2
-work=$(mktemp -d)
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin pipeline
 korv_pid=""
-. "$(dirname "$0")/e2e_board.sh"
+fail_files="transcript.txt KORV.LOG"
 
-cleanup() {
+e2e_cleanup_hook() {
   exec 3>&- 2>/dev/null || true
   if [ -n "$korv_pid" ]; then kill "$korv_pid" 2>/dev/null || true; fi
-  stop_board
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- transcript ---" >&2
-  cat "$work/transcript.txt" >&2 2>/dev/null || true
-  echo "--- log ---" >&2
-  cat "$work/KORV.LOG" >&2 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to $2 seconds for the session log to hold the text $1.
-wait_log() {
-  i=0
-  while [ "$i" -lt "$(( $2 * 10 ))" ]; do
-    if grep -qF -- "$1" "$work/KORV.LOG" 2>/dev/null; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
 }
 
 # Waits up to $1 seconds for korvalin to end; its exit code is then in $status.
 wait_end() {
-  i=0
-  while [ "$i" -lt "$(( $1 * 10 ))" ]; do
-    if ! kill -0 "$korv_pid" 2>/dev/null; then
-      status=0
-      wait "$korv_pid" || status=$?
-      korv_pid=""
-      return 0
-    fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
+  poll "$1" gone "$korv_pid" || return 1
+  status=0
+  wait "$korv_pid" || status=$?
+  korv_pid=""
 }
 
 # korvalin with its keys from the FIFO $work/keys, which this script then writes on descriptor 3.
@@ -67,7 +37,7 @@ start_korvalin() {
   exec 3> "$work/keys"
 }
 
-start_board || fail "the demo board did not start"
+start_board
 write_settings ATZ
 
 # Without a call: the end of input ends the program at once, through its normal exit.
@@ -83,7 +53,7 @@ grep -q "Carrier" "$work/KORV.LOG" && fail "a call was logged without one"
 : > "$work/KORV.LOG"
 start_korvalin
 printf 'ATDT127.0.0.1:%s\r' "$port" >&3
-wait_log "Carrier detected." 15 || fail "the call did not come up"
+poll 15 logged "Carrier detected." || fail "the call did not come up"
 printf 'Tester\rsecret\rG' >&3
 exec 3>&-
 wait_end 20 || fail "korvalin did not end after the board hung up"
@@ -99,7 +69,7 @@ tail -n 1 "$work/KORV.LOG" | grep -q "  Korvalin Plus exited." || fail "the exit
 : > "$work/KORV.LOG"
 start_korvalin
 printf 'ATDT127.0.0.1:%s\r' "$port" >&3
-wait_log "Carrier detected." 15 || fail "the second call did not come up"
+poll 15 logged "Carrier detected." || fail "the second call did not come up"
 printf 'Tester\rsecret\r' >&3
 exec 3>&-
 sleep 1

@@ -3,9 +3,8 @@
 # Usage: korvfast_terminal_test.sh <directory of the built programs>
 set -u
 bin="$1"
-work="$(mktemp -d)"
-session="korvfast-e2e-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin korvfast
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -27,15 +26,11 @@ cmp -s "$work/user/FASTSCN.2" "$work/files.orig" || fail "/A: FASTSCN.2 differs 
 [ "$(wc -l <"$work/user/FASTSCN.DAT")" = 4 ] || fail "/A: FASTSCN.DAT should have four lines"
 
 # In a terminal the usage text stays readable after the program ends.
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+term_start \
   "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work PS1='$ ' bash --norc --noprofile"
-tmux send-keys -t "$session" "$bin/korvfast /X; echo EX''IT=\$?" Enter
-pane=""
-for _ in $(seq 1 100); do
-  pane="$(tmux capture-pane -p -t "$session")"
-  grep -qF 'EXIT=' <<<"$pane" && break
-  sleep 0.1
-done
+keys "$bin/korvfast /X; echo EX''IT=\$?" Enter
+poll 10 on_screen 'EXIT='
+pane="$(screen)"
 grep -qF 'KORVFAST [/M | /A] <packetfile> [<ansifile>]' <<<"$pane" || fail "terminal usage: $pane"
 grep -qF 'EXIT=0' <<<"$pane" || fail "terminal usage: exit code: $pane"
 

@@ -10,37 +10,8 @@ set -eu
 korvalin=$1
 demoboard=$2
 korvfast=$3
-work=$(mktemp -d)
-session="korv-e2e-fast-$$"
-. "$(dirname "$0")/../../core/tests/e2e_board.sh"
-
-# A tmux server of its own: the other end-to-end tests start and end sessions at the same time, and
-# the shared server goes away with the last of them.
-tmx() { tmux -L "$session" "$@"; }
-
-cleanup() {
-  tmx kill-server 2>/dev/null || true
-  stop_board
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmx capture-pane -p -t "$session" >&2 2>/dev/null || true
-  exit 1
-}
-
-wait_for() {
-  i=0
-  while [ "$i" -lt "$(( $2 * 10 ))" ]; do
-    if tmx capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin fastscreen
 
 # The sysop's side: the menu file, made into a packet; the menu now begins with the screen ID and
 # twelve backspaces.
@@ -56,25 +27,25 @@ plain_size=$(wc -c < "$work/board/FILES.ANS")
 [ -f "$work/FASTSCN.DAT" ] && [ -f "$work/FASTSCN.1" ] || fail "korvfast /A installed nothing"
 printf '\033[12;20HThis is the stored copy.' >> "$work/FASTSCN.1"
 
-start_board "$work/board/FILES.ANS" || fail "the demo board did not start"
+start_board "$work/board/FILES.ANS"
 # FastScreens on (line 354 of SCRIPTS.CFG).
 write_settings ATZ
 awk 'NR == 354 { $0 = "1\r" } { print }' "$work/SCRIPTS.CFG" > "$work/SCRIPTS.CFG.new"
 mv "$work/SCRIPTS.CFG.new" "$work/SCRIPTS.CFG"
 
-tmx new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
-wait_for "OK" 10 || fail "the modem did not answer the initialisation"
-tmx send-keys -t "$session" "ATDT127.0.0.1:$port" Enter
-wait_for "Name:" 15 || fail "no name prompt"
-tmx send-keys -t "$session" "Tester" Enter
-wait_for "Password:" 10 || fail "no password prompt"
-tmx send-keys -t "$session" "secret" Enter
-wait_for "F) Files menu" 10 || fail "no files menu item"
+term_start "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
+wait_for "OK" 10 "the modem did not answer the initialisation"
+keys "ATDT127.0.0.1:$port" Enter
+wait_for "Name:" 15 "no name prompt"
+keys "Tester" Enter
+wait_for "Password:" 10 "no password prompt"
+keys "secret" Enter
+wait_for "F) Files menu" 10 "no files menu item"
 
-tmx send-keys -t "$session" "F"
-wait_for "This is the stored copy." 10 || fail "the stored FastScreen did not appear"
-wait_for "F I L E S   M E N U" 1 || fail "the stored menu is not on the screen"
+keys "F"
+wait_for "This is the stored copy." 10 "the stored FastScreen did not appear"
+wait_for "F I L E S   M E N U" 1 "the stored menu is not on the screen"
 # The key that ends the display is the menu choice: the board gets it and answers.
-tmx send-keys -t "$session" "Q"
-wait_for "Back to the main menu." 10 || fail "the key after the FastScreen did not reach the board"
+keys "Q"
+wait_for "Back to the main menu." 10 "the key after the FastScreen did not reach the board"
 echo "PASS"

@@ -3,13 +3,8 @@
 # written with an "editor" that appends a line, the REP packet made by zip.
 set -eu
 bin="$1"
-work=$(mktemp -d)
-session="korvqwk-e2e-$$"
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin korvqwk
 
 cd "$work"
 printf 'Test BBS\r\nTown\r\n000\r\nSysop\r\n0,E2E\r\n06-15-1994\r\nE2E USER\r\n\r\n0\r\n1\r\n0\r\n0\r\nMain Board\r\n' > CONTROL.DAT
@@ -28,32 +23,18 @@ printf 'Appended by the editor.\r\n' >> "$1"
 SH
 chmod +x editor.sh
 
-tmux new-session -d -x 80 -y 25 -s "$session" \
+term_start \
   "cd '$work' && KORV_MACHINE_CONFIG=/nonexistent VISUAL='$work/editor.sh' '$bin' E2E; echo \$? > '$work/exit.txt'; sleep 30"
 
-# Waits until the screen shows the text, or fails.
-wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    if tmux capture-pane -p -t "$session" | grep -q -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "never saw: $1" >&2
-  tmux capture-pane -p -t "$session" >&2
-  exit 1
-}
-
-wait_for 'Hello from the board.'
-wait_for '\[A\]bort, \[R\]eply, or any other key.'
-tmux capture-pane -p -t "$session" | grep -q 'To: E2E USER' || { echo 'header row' >&2; exit 1; }
-tmux send-keys -t "$session" r
+wait_for 'Hello from the board.' 10
+wait_for '[A]bort, [R]eply, or any other key.' 10
+on_screen 'To: E2E USER' || { echo 'header row' >&2; exit 1; }
+keys r
 for prompt in 'To: SYSOP' 'Subject: Hello' 'Private or Public' 'Area: Main Board' 'Tagline (blank'; do
-  wait_for "$prompt"
-  tmux send-keys -t "$session" Enter
+  wait_for "$prompt" 10
+  keys Enter
 done
-i=0
-while [ ! -s exit.txt ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+poll 10 test -s exit.txt || true
 [ "$(cat exit.txt)" = 0 ] || { echo "exit code $(cat exit.txt)" >&2; exit 1; }
 [ ! -e MESSAGES.DAT ] && [ ! -e CONTROL.DAT ] || { echo 'packet files left' >&2; exit 1; }
 [ ! -e korvmach.cfg ] && [ ! -e HACKED ] || { echo 'the packet reached the working directory' >&2; exit 1; }

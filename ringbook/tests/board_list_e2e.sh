@@ -7,42 +7,11 @@
 #   board_list_e2e.sh BIN_DIR
 set -eu
 bin=$1
-work=$(mktemp -d)
-server="korv-boards-$$"
-board_pid=""
-t() { tmux -L "$server" "$@"; }
-cleanup() {
-  t kill-server 2>/dev/null || true
-  if [ -n "$board_pid" ]; then kill "$board_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-screen() { t capture-pane -p -t e2e; }
-fail() {
-  echo "FAIL: $1" >&2
-  screen >&2 2>/dev/null || true
-  exit 1
-}
-wait_for() {
-  i=0
-  while [ $i -lt 150 ]; do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  fail "not on the screen: $1"
-}
+demoboard="$bin/demoboard"
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin board-list
 
-: > "$work/board.out"  # before the background job opens it, so the first read finds it
-"$bin/demoboard" 0 > "$work/board.out" 2>&1 &
-board_pid=$!
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/^demoboard listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/board.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the demo board did not start"
+start_board
 
 mkdir "$work/home" "$work/calls"
 cd "$work/calls"
@@ -70,18 +39,18 @@ number=$(sed -n 2p DIALING.DIR | tr -d '\r')
 "$bin/ringbook" /B < /dev/null > again.out || fail "second ringbook /B"
 [ "$(grep -c . "$book")" -eq 300 ] || fail "the second import doubled lines"
 
-t new-session -d -s e2e -x 80 -y 25 -e "HOME=$HOME" "TERM=xterm-256color '$bin/korvalin'; echo EXIT=\$?; sleep 600"
-wait_for "Please press any key to contunue..."
-t send-keys -t e2e x
-wait_for "ATZ&C1&D2"
-wait_for "OK"
-t send-keys -t e2e M-d
-wait_for "Korvalin Plus Dialing Directory"
-wait_for "1  > Local Demo Board"
-t send-keys -t e2e Enter
-wait_for "C O N N E C T E D ! Press any key."
-t send-keys -t e2e Space
-wait_for "K O R V   D E M O   B O A R D"
-t send-keys -t e2e M-x
-wait_for "EXIT=0"
+term_in "$work/calls" -e "HOME=$HOME" "TERM=xterm-256color '$bin/korvalin'; echo EXIT=\$?; sleep 600"
+wait_for "Please press any key to contunue..." 15
+keys x
+wait_for "ATZ&C1&D2" 15
+wait_for "OK" 15
+keys M-d
+wait_for "Korvalin Plus Dialing Directory" 15
+wait_for "1  > Local Demo Board" 15
+keys Enter
+wait_for "C O N N E C T E D ! Press any key." 15
+keys Space
+wait_for "K O R V   D E M O   B O A R D" 15
+keys M-x
+wait_for "EXIT=0" 15
 echo "PASS"

@@ -3,57 +3,50 @@
 # Usage: korvstat_terminal_test.sh <directory of the built programs>
 set -u
 bin="$1"
-work="$(mktemp -d)"
-session="korvstat-e2e-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin korvstat
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 printf ' 3- 5   9: 7  Korvalin Plus started.\r\n 3- 5   9: 7  Connected to #12. (555-1234)\r\n 3- 5  10: 9  Carrier dropped after  1: 2: 3\r\n 3- 5  10: 9  Korvalin Plus exited.\r\n' \
   >"$work/KORVALIN.LOG"
 
-# Waits until the pane shows $1 (a fixed string); prints the pane.
+# Waits until the pane shows $1 (a fixed string); prints the pane. Each check counts on its own, so
+# a wait that times out returns rather than ends the test.
 wait_for() {
-  local text="$1" pane
-  for _ in $(seq 1 100); do
-    pane="$(tmux capture-pane -p -t "$session")"
-    if grep -qF -- "$text" <<<"$pane"; then
-      printf '%s\n' "$pane"
-      return 0
-    fi
-    sleep 0.1
-  done
-  printf '%s\n' "$pane"
-  return 1
+  local code=0
+  poll 10 on_screen "$1" || code=1
+  screen
+  return "$code"
 }
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+term_start \
   "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work PS1='$ ' bash --norc --noprofile"
 wait_for '$' >/dev/null || fail "no shell prompt"
-tmux send-keys -t "$session" "stty -g > before.stty" Enter
+keys "stty -g > before.stty" Enter
 
 # Command line: the result stays on the screen after the program ends.
-tmux send-keys -t "$session" "$bin/korvstat 12 KORVALIN.LOG; echo EX''IT=\$?" Enter
+keys "$bin/korvstat 12 KORVALIN.LOG; echo EX''IT=\$?" Enter
 pane="$(wait_for 'EXIT=')" || fail "command line: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "command line: total not left on screen: $pane"
 grep -qF 'EXIT=0' <<<"$pane" || fail "command line: exit code: $pane"
 
 # Questions, answered at the prompts.
-tmux send-keys -t "$session" "clear; $bin/korvstat; echo EX''IT=\$?" Enter
+keys "clear; $bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "questions: no entry prompt"
-tmux send-keys -t "$session" "#012" Enter
+keys "#012" Enter
 wait_for 'Log file to use?' >/dev/null || fail "questions: no log prompt"
-tmux send-keys -t "$session" "korvalin.log" Enter
+keys "korvalin.log" Enter
 pane="$(wait_for 'EXIT=')" || fail "questions: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "questions: total: $pane"
 
 # Ctrl-C at a question ends the program with the terminal as it was.
-tmux send-keys -t "$session" "clear; $bin/korvstat; echo EX''IT=\$?" Enter
+keys "clear; $bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "break: no prompt"
-tmux send-keys -t "$session" C-c
+keys C-c
 pane="$(wait_for 'EXIT=')" || fail "break: Ctrl-C did not end the program"
 grep -qF 'EXIT=0' <<<"$pane" && fail "break: reported success"
-tmux send-keys -t "$session" "clear; stty -g > after.stty; echo SAVED" Enter
+keys "clear; stty -g > after.stty; echo SAVED" Enter
 wait_for 'SAVED' >/dev/null || fail "break: shell did not answer"
 cmp -s "$work/before.stty" "$work/after.stty" || fail "break: terminal settings not restored"
 
