@@ -10,36 +10,8 @@ set -eu
 
 korvalin=$1
 demoboard=$2
-work=$(mktemp -d)
-session="korv-e2e-xfer-$$"
-. "$(dirname "$0")/e2e_board.sh"
-
-cleanup() {
-  tmux kill-session -t "$session" 2>/dev/null || true
-  stop_board
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux capture-pane -p -t "$session" >&2 2>/dev/null || true
-  echo "--- files ---" >&2
-  ls -la "$work" >&2
-  exit 1
-}
-
-# Waits up to $2 seconds for the pane to show the text $1.
-wait_for() {
-  i=0
-  while [ "$i" -lt "$(( $2 * 10 ))" ]; do
-    if tmux capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-    i=$((i + 1))
-  done
-  return 1
-}
+. "$(dirname "$0")/../../tools/e2e/e2e_lib.sh"
+e2e_begin transfer
 
 # Waits up to $2 seconds for the file $1 to hold the board's offered file: every byte value, 256
 # times over.
@@ -63,56 +35,56 @@ offered_sum=$(LC_ALL=C awk 'BEGIN { for (r = 0; r < 256; r++) for (i = 0; i < 25
 start_board || fail "the demo board did not start"
 write_settings ATZ
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
+term_start "TERM=xterm-256color KORV_MOUSE=off '$korvalin'; sleep 30"
 wait_for "OK" 10 || fail "the modem did not answer the initialisation"
-tmux send-keys -t "$session" "ATDT127.0.0.1:$port" Enter
+keys "ATDT127.0.0.1:$port" Enter
 wait_for "Name:" 15 || fail "no name prompt"
-tmux send-keys -t "$session" "Tester" Enter
+keys "Tester" Enter
 wait_for "Password:" 10 || fail "no password prompt"
-tmux send-keys -t "$session" "secret" Enter
+keys "secret" Enter
 wait_for "Command:" 10 || fail "no board menu"
 
 # Page Down, Zmodem (1 and Enter: after a 1 the menu waits for a second digit).
-tmux send-keys -t "$session" "D"
+keys "D"
 sleep 0.5
-tmux send-keys -t "$session" NPage
+keys NPage
 wait_for "Download transfer protocols." 5 || fail "no download menu"
 wait_for "19) User-Defined Protocols" 1 || fail "the download menu is not whole"
-tmux send-keys -t "$session" "1" Enter
+keys "1" Enter
 wait_for_offered "$work/KORVDEMO.BIN" 30 || fail "KORVDEMO.BIN did not arrive whole"
 wait_for "Transfer finished." 10 || fail "the board did not finish its transfer"
 [ -z "$(find "$work" -name '.korv-receiving-*')" ] || fail "the receiving directory was left behind"
 [ -x "$work/KORVDEMO.BIN" ] && fail "a download is executable"
 
 # The call goes on: the board still answers a command.
-tmux send-keys -t "$session" "T"
+keys "T"
 wait_for "Your terminal reports row" 10 || fail "the call did not go on after the download"
 
 # Page Up, Zmodem, the file named at the prompt.
 printf 'an upload\r\nwith every kind of byte: \030 \377 \000\r\n' > "$work/UPLOAD.TXT"
 size=$(wc -c < "$work/UPLOAD.TXT" | tr -d ' ')
 sleep 1
-tmux send-keys -t "$session" "U"
+keys "U"
 sleep 0.5
-tmux send-keys -t "$session" PPage
+keys PPage
 wait_for "Upload transfer protocols." 5 || fail "no upload menu"
-tmux send-keys -t "$session" "1" Enter
+keys "1" Enter
 wait_for "FileSpec(s)?:" 5 || fail "no file question"
-tmux send-keys -t "$session" "UPLOAD.TXT" Enter
+keys "UPLOAD.TXT" Enter
 wait_for "Received UPLOAD.TXT, $size bytes." 30 || fail "the upload did not reach the board"
 
 # Auto-upload on (Alt-F4): the board's offer starts the download by itself. The name is taken,
 # so the new file gets one of its own.
 sleep 1.5
-tmux send-keys -t "$session" M-F4
+keys M-F4
 sleep 0.5
-tmux send-keys -t "$session" "D"
+keys "D"
 wait_for_offered "$work/KORVDEMO-1.BIN" 30 || fail "the auto-download did not arrive whole"
 wait_for_offered "$work/KORVDEMO.BIN" 1 || fail "the first download was touched"
 wait_for "Transfer finished." 10 || fail "the board did not finish the auto-download"
 sleep 1.5
-tmux send-keys -t "$session" "T"
+keys "T"
 wait_for "Your terminal reports row" 10 || fail "the call did not go on after the auto-download"
-tmux send-keys -t "$session" "G"
+keys "G"
 wait_for "Goodbye" 10 || fail "no goodbye"
 echo "PASS"
