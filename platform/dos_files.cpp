@@ -283,36 +283,72 @@ std::optional<std::string> readFileBytes(const std::string& hostPath) {
   return bytes;
 }
 
-bool replaceFileSafely(const std::string& hostPath, std::string_view contents, std::string* error) {
-  auto fail = [&](const char* what, int err) {
-    if (error) *error = std::string(what) + ": " + std::strerror(err);
-    return false;
-  };
-  std::string temp = hostPath + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("cannot create a new file", errno);
-  struct stat old;
-  if (::stat(hostPath.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  else ::fchmod(fd, 0644);
+namespace {
+
+// Writes all of `contents` to `fd`; false with errno set when a write fails.
+bool writeAll(int fd, std::string_view contents) {
   const char* data = contents.data();
   size_t left = contents.size();
   while (left > 0) {
     ssize_t n = ::write(fd, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail("cannot write the new file", err);
+      return false;
     }
     data += n;
     left -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool replaceFile(const std::string& hostPath, std::string_view contents, std::string* error, bool unnamedFirst) {
+  auto fail = [&](const char* what, int err) {
+    if (error) *error = std::string(what) + ": " + std::strerror(err);
+    return false;
+  };
+  size_t slash = hostPath.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  struct stat old;
+  mode_t mode = ::stat(hostPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  // The new contents are written into a file without a name (O_TMPFILE) in the same directory, so
+  // that a program killed during the write (kill -9, a crash, the file-size limit) leaves nothing
+  // behind; it gets a name only once it is whole and flushed, and that name is renamed over the
+  // old one by the very next call. Where the file system has no unnamed files, or /proc cannot
+  // name one, a named temporary file takes its place from the start.
+  std::string temp;
+  int fd = unnamedFirst ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+  bool unnamed = fd >= 0;
+  if (!unnamed) {
+    temp = hostPath + ".XXXXXX";
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail("cannot create a new file", errno);
+  }
+  auto discard = [&] {
+    ::close(fd);
+    if (!unnamed) ::unlink(temp.c_str());
+  };
+  ::fchmod(fd, mode);
+  if (!writeAll(fd, contents)) {
+    int err = errno;
+    discard();
+    return fail("cannot write the new file", err);
+  }
   if (::fsync(fd) != 0) {
     int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
+    discard();
     return fail("cannot flush the new file", err);
+  }
+  if (unnamed) {
+    // Named after this process: no other process takes the same name meanwhile, and one left by an
+    // earlier process of the same number is not in use any more.
+    temp = hostPath + ".new-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      ::close(fd);
+      // Without /proc the unnamed file cannot be named: write a named one instead.
+      return replaceFile(hostPath, contents, error, false);
+    }
   }
   ::close(fd);
   if (::rename(temp.c_str(), hostPath.c_str()) != 0) {
@@ -320,13 +356,18 @@ bool replaceFileSafely(const std::string& hostPath, std::string_view contents, s
     ::unlink(temp.c_str());
     return fail("cannot replace the file", err);
   }
-  std::string directory = hostPath.substr(0, hostPath.rfind('/') == std::string::npos ? 0 : hostPath.rfind('/'));
-  int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return true;
+}
+
+}  // namespace
+
+bool replaceFileSafely(const std::string& hostPath, std::string_view contents, std::string* error) {
+  return replaceFile(hostPath, contents, error, true);
 }
 
 }  // namespace korv
