@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,6 +302,27 @@ bool writeAll(int fd, std::string_view contents) {
   return true;
 }
 
+// A program killed between naming its new file and renaming it (two calls apart) leaves
+// "NAME.new-PID" behind; the next save of NAME removes those whose process is gone.
+void removeAbandonedNewFiles(const std::string& directory, const std::string& name) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  std::string prefix = name + ".new-";
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view entry = e->d_name;
+    if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) continue;
+    std::string_view digits = entry.substr(prefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 bool replaceFile(const std::string& hostPath, std::string_view contents, std::string* error, bool unnamedFirst) {
   auto fail = [&](const char* what, int err) {
     if (error) *error = std::string(what) + ": " + std::strerror(err);
@@ -356,6 +378,7 @@ bool replaceFile(const std::string& hostPath, std::string_view contents, std::st
     ::unlink(temp.c_str());
     return fail("cannot replace the file", err);
   }
+  if (unnamed) removeAbandonedNewFiles(directory, hostPath.substr(slash == std::string::npos ? 0 : slash + 1));
   int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);

@@ -46,8 +46,11 @@ TEST(SettingsSaveFaults, KilledDuringSavesLeavesAWholeFile) {
                           [&](unsigned n) { (void)saveSettings(machine, versions[n % 2]); });
     std::string now = dir.read("SCRIPTS.CFG");
     ASSERT_TRUE(now == files[0] || now == files[1]) << "round " << round << ": " << now.size() << " bytes";
-    ASSERT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"SCRIPTS.CFG"}) << "round " << round;
+    ASSERT_EQ(test::strayFiles(dir.path(), "SCRIPTS.CFG"), std::vector<std::string>{}) << "round " << round;
   }
+  // The next save clears what a kill left.
+  ASSERT_TRUE(saveSettings(machine, versions[0]).ok);
+  EXPECT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"SCRIPTS.CFG"});
 }
 
 }  // namespace

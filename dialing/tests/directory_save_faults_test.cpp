@@ -55,8 +55,12 @@ TEST(DirectorySaveFaults, KilledDuringWritesLeavesAWholeDirectory) {
     });
     std::string now = dir.read("DIALING.DIR");
     ASSERT_TRUE(now == files[0] || now == files[1]) << "round " << round << ": " << now.size() << " bytes";
-    ASSERT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"DIALING.DIR"}) << "round " << round;
+    ASSERT_EQ(test::strayFiles(dir.path(), "DIALING.DIR"), std::vector<std::string>{}) << "round " << round;
   }
+  // The next save clears what a kill left.
+  SimMachine machine(dir.path());
+  writeDirectory(machine, directoryNamed("First"));
+  EXPECT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"DIALING.DIR"});
 }
 
 }  // namespace

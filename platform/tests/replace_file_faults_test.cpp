@@ -1,6 +1,7 @@
 // The one way every suite file is saved, under the two faults that would leave half a file: a full
 // disk during the write, and the program killed (kill -9, a crash, the power) during the save.
-// Either the old file or the new one stays, whole, and no temporary file is left beside it.
+// Either the old file or the new one stays, whole, and no temporary file is left beside it but
+// the new file of a save killed between its last two calls, which the next save removes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,8 +40,11 @@ TEST(ReplaceFileFaults, KilledDuringSavesLeavesTheOldOrTheNewFileWhole) {
     });
     std::string now = dir.read("DIALING.DIR");
     ASSERT_TRUE(now == contents[0] || now == contents[1]) << "round " << round << ": " << now.size() << " bytes";
-    ASSERT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"DIALING.DIR"}) << "round " << round;
+    ASSERT_EQ(test::strayFiles(dir.path(), "DIALING.DIR"), std::vector<std::string>{}) << "round " << round;
   }
+  // The next save clears what a kill left.
+  ASSERT_TRUE(replaceFileSafely(dir.file("DIALING.DIR"), contents[0]));
+  EXPECT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"DIALING.DIR"});
 }
 
 }  // namespace

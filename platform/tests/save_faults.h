@@ -68,4 +68,13 @@ inline std::vector<std::string> directoryNames(const std::string& path) {
   return names;
 }
 
+// What lies beside the file `name` in the directory besides new files of a save killed in the
+// moment between naming its new file and renaming it ("NAME.new-PID", removed by the next save).
+inline std::vector<std::string> strayFiles(const std::string& path, const std::string& name) {
+  std::vector<std::string> stray;
+  for (const std::string& n : directoryNames(path))
+    if (n != name && n.rfind(name + ".new-", 0) != 0) stray.push_back(n);
+  return stray;
+}
+
 }  // namespace korv::test
