@@ -1,12 +1,15 @@
 // korvabuse: abuse from the remote, as a table of cases run against the real korvalin. For each
 // case a board of this program's own listens on 127.0.0.1, korvalin calls it (over raw TCP as
 // "com1 = tcp:..." or through the built-in modem's telnet), and the board sends what a hostile
-// or broken board could send. What each case checks: korvalin is still running afterwards, its
-// memory (RSS, sampled while the case runs) grew by less than the bound, a key typed afterwards
-// reaches the board within a second, and SIGTERM still ends it through its normal exit (code 0).
+// or broken board could send. What each case checks: korvalin is still running afterwards; its
+// memory (RSS, sampled every 20 ms while the case runs) grew by less than 64 MB; everything sent
+// went through the interpreters (a cursor-position query after it is answered); a key typed a
+// second into the case ("while") and one typed afterwards ("after") reach the board within a
+// second; and SIGTERM still ends it through its normal shutdown (the exit logged, code 143).
 //
-//   korvabuse KORVALIN [--short]
+//   korvabuse KORVALIN [--short|--full] [WORD]
 //
+// WORD runs only the cases whose name holds it.
 // --short runs every case with smaller amounts, for ctest; without it the amounts are those of
 // the reliability figures (10^6 queries, 100 MB without a line end) and the run takes minutes.
 #include <arpa/inet.h>
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,8 +55,14 @@ long rssKb(pid_t pid) {
 // The board's side of the call: one listening socket, one accepted connection.
 class Board {
  public:
-  Board() {
+  // `smallWindow`: the board's receive buffer is kept at its smallest, so that what the terminal
+  // sends to a board that does not read waits in the terminal rather than in the kernel.
+  explicit Board(bool smallWindow) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (smallWindow) {
+      int bytes = 1;  // the kernel raises it to its minimum
+      ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -123,6 +133,9 @@ class Board {
     return false;
   }
   size_t received() const { return received_; }
+  // When the key marker "~" was first read since the last forgetMarker(); nullopt before.
+  std::optional<Clock::time_point> markerSeen() const { return markerSeen_; }
+  void forgetMarker() { markerSeen_.reset(); }
   void close() {
     ::close(fd_);
     fd_ = -1;
@@ -134,6 +147,7 @@ class Board {
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
     if (n <= 0) return false;
     received_ += static_cast<size_t>(n);
+    if (!markerSeen_ && std::memchr(buffer, '~', static_cast<size_t>(n))) markerSeen_ = Clock::now();
     tail_.append(buffer, static_cast<size_t>(n));
     if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
     return true;
@@ -141,6 +155,7 @@ class Board {
   int listener_ = -1, fd_ = -1, port_ = 0;
   size_t received_ = 0;
   std::string tail_;  // the last bytes received, where readUntil looks
+  std::optional<Clock::time_point> markerSeen_;
 };
 
 // korvalin in a directory of its own, its keys from a pipe, its memory sampled meanwhile.
@@ -241,6 +256,7 @@ struct Outcome {
 struct Case {
   const char* name;
   Line line;
+  bool boardReads;  // while the case runs; a board that does not read has the smallest window
   std::function<Outcome(Board&, Korvalin&, bool shortRun)> run;
 };
 
@@ -253,9 +269,23 @@ std::string repeat(std::string_view piece, size_t times) {
 
 constexpr char kIac = '\xff', kSb = '\xfa', kSe = '\xf0';
 
+// After the board hung up: the terminal sees the carrier go and logs the call's end.
+Outcome carrierLoss(Korvalin& k) {
+  Outcome o;
+  o.keyCheck = false;
+  Clock::time_point closed = Clock::now();
+  while (secondsSince(closed) < 5 && k.log().find("Carrier dropped") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  o.ok = k.log().find("Carrier dropped") != std::string::npos;
+  char note[64];
+  std::snprintf(note, sizeof note, "carrier loss logged after %.1f s", secondsSince(closed));
+  o.note = o.ok ? note : "carrier loss NOT logged within 5 s";
+  return o;
+}
+
 std::vector<Case> cases() {
   return {
-      {"cursor-position queries, board never reads", Line::kRaw,
+      {"cursor-position queries, board never reads", Line::kRaw, false,
        [](Board& b, Korvalin&, bool shortRun) {
          size_t n = shortRun ? 100'000 : 1'000'000;
          Outcome o;
@@ -263,7 +293,7 @@ std::vector<Case> cases() {
          o.note = std::to_string(o.sent / 4) + " of " + std::to_string(n) + " queries taken";
          return o;
        }},
-      {"parameters of 10^4 digits", Line::kRaw,
+      {"parameters of 10^4 digits", Line::kRaw, true,
        [](Board& b, Korvalin&, bool shortRun) {
          std::string digits(10'000, '9');
          std::string one = "\x1b[" + digits + ";" + digits + "H" + "\x1b[" + digits + "m" + "\x1b[" +
@@ -272,7 +302,7 @@ std::vector<Case> cases() {
          o.sent = b.send(repeat(one, shortRun ? 20 : 200), 60, true);
          return o;
        }},
-      {"Avatar repeat counts at their maximum", Line::kRaw,
+      {"Avatar repeat counts at their maximum", Line::kRaw, true,
        [](Board& b, Korvalin&, bool shortRun) {
          // ^Y c 255 repeats a character 255 times; ^V ^Y n pattern 255 repeats a pattern.
          std::string one = std::string("\x19X\xff", 3) + std::string("\x16\x19\x7f", 3) + std::string(127, 'p') +
@@ -281,7 +311,7 @@ std::vector<Case> cases() {
          o.sent = b.send(repeat(one, shortRun ? 2'000 : 20'000), 60, true);
          return o;
        }},
-      {"telnet option flood", Line::kTelnet,
+      {"telnet option flood", Line::kTelnet, true,
        [](Board& b, Korvalin&, bool shortRun) {
          std::string one;
          for (int verb : {0xfb, 0xfc, 0xfd, 0xfe})
@@ -291,7 +321,7 @@ std::vector<Case> cases() {
          o.note = "board read " + std::to_string(b.received()) + " bytes of answers";
          return o;
        }},
-      {"telnet subnegotiation flood", Line::kTelnet,
+      {"telnet subnegotiation flood", Line::kTelnet, true,
        [](Board& b, Korvalin&, bool shortRun) {
          // One endless subnegotiation of a megabyte, then many small ones, IAC inside them doubled.
          std::string one = std::string{kIac, kSb, '\x18'} + std::string(1 << 20, 'x') + std::string{kIac, kSe};
@@ -301,7 +331,7 @@ std::vector<Case> cases() {
          o.sent = b.send(repeat(one, shortRun ? 1 : 10), 60, true);
          return o;
        }},
-      {"100 MB without a line end", Line::kRaw,
+      {"100 MB without a line end", Line::kRaw, true,
        [](Board& b, Korvalin&, bool shortRun) {
          std::string block(1 << 20, 'A');
          size_t blocks = shortRun ? 10 : 100;
@@ -313,7 +343,7 @@ std::vector<Case> cases() {
          o.note = rate;
          return o;
        }},
-      {"every byte value in every interpreter state", Line::kRaw,
+      {"every byte value in every interpreter state", Line::kRaw, true,
        [](Board& b, Korvalin&, bool) {
          const char* prefixes[] = {"",      "\x1b",     "\x1b[",    "\x1b[1;", "\x1b[?",   "\x1b[=",   "\x1b[M",
                                    "\x1b[MF", "\x19",   "\x19" "A", "\x16",    "\x16\x01", "\x16\x19", "\x16\x19\x02",
@@ -329,26 +359,20 @@ std::vector<Case> cases() {
          o.sent = b.send(all, 60, true);
          return o;
        }},
-      {"remote closes inside an escape sequence", Line::kRaw,
+      {"remote closes inside an escape sequence", Line::kRaw, true,
        [](Board& b, Korvalin& k, bool) {
-         Outcome o;
-         o.sent = b.send("Welcome\r\n\x1b[12;4", 5, true);
+         size_t sent = b.send("Welcome\r\n\x1b[12;4", 5, true);
          b.close();
-         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-         o.keyCheck = false;
-         o.ok = k.log().find("Carrier dropped") != std::string::npos;
-         o.note = o.ok ? "carrier loss logged" : "carrier loss NOT logged";
+         Outcome o = carrierLoss(k);
+         o.sent = sent;
          return o;
        }},
-      {"remote closes inside a telnet subnegotiation", Line::kTelnet,
+      {"remote closes inside a telnet subnegotiation", Line::kTelnet, true,
        [](Board& b, Korvalin& k, bool) {
-         Outcome o;
-         o.sent = b.send(std::string("Welcome\r\n") + std::string{kIac, kSb, '\x18', '\x01', 'A'}, 5, true);
+         size_t sent = b.send(std::string("Welcome\r\n") + std::string{kIac, kSb, '\x18', '\x01', 'A'}, 5, true);
          b.close();
-         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-         o.keyCheck = false;
-         o.ok = k.log().find("Carrier dropped") != std::string::npos;
-         o.note = o.ok ? "carrier loss logged" : "carrier loss NOT logged";
+         Outcome o = carrierLoss(k);
+         o.sent = sent;
          return o;
        }},
   };
@@ -358,28 +382,30 @@ std::vector<Case> cases() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: korvabuse KORVALIN [--short]\n");
+    std::fprintf(stderr, "usage: korvabuse KORVALIN [--short|--full] [WORD]\n");
     return 2;
   }
   std::string program = std::filesystem::absolute(argv[1]).string();
   bool shortRun = argc > 2 && std::string(argv[2]) == "--short";
-  std::printf("%-46s %12s %8s %10s %9s %5s  %s\n", "case", "bytes", "seconds", "RSS+ (KB)", "key (ms)", "exit",
-              "held");
+  std::string only = argc > 3 ? argv[3] : "";
+  std::printf("%-46s %12s %8s %10s %9s %9s %5s  %s\n", "case", "bytes", "seconds", "RSS+ (KB)", "key while",
+              "key after", "exit", "held");
   int failures = 0;
   for (const Case& c : cases()) {
+    if (std::string(c.name).find(only) == std::string::npos) continue;
     char dirName[] = "/tmp/korvabuse-XXXXXX";
     if (!::mkdtemp(dirName)) return 2;
     std::string dir = dirName;
     Outcome o;
     long growth = 0;
-    double keyMs = -1, seconds = 0;
+    double keyMs = -1, duringMs = -1, seconds = 0;
     bool synced = false;
     size_t backlog = 0;  // what the board read when it read again (answers still queued)
     int exitCode = -1;
     bool ok = true;
     std::string held;
     {
-      Board board;
+      Board board(!c.boardReads);
       std::string com1 = c.line == Line::kRaw ? "tcp:127.0.0.1:" + std::to_string(board.port()) : "modem";
       Korvalin k(program, dir, com1);
       if (c.line == Line::kTelnet) k.type("ATDT127.0.0.1:" + std::to_string(board.port()) + "\r");
@@ -387,21 +413,46 @@ int main(int argc, char** argv) {
         held = "korvalin did not call";
         ok = false;
       } else {
-        board.send("", 0.5, true);  // the call's start (telnet negotiation) settles
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The call is up once the terminal has logged its carrier (a call shorter than the
+        // carrier watch's look is never seen by it); meanwhile the telnet negotiation settles.
+        Clock::time_point called = Clock::now();
+        while (secondsSince(called) < 10 && k.log().find("Carrier detected") == std::string::npos) board.send("", 0.05, true);
+        board.send("", 0.3, true);
         long base = k.rssNowKb();
         k.resetPeak();
         Clock::time_point start = Clock::now();
+        // A key typed a second into the case, while the board is still sending: it must reach
+        // the board (when the board reads) within a second all the same.
+        std::atomic<bool> done{false};
+        std::optional<Clock::time_point> typedDuring;
+        std::thread typist([&] {
+          for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (done) return;
+          typedDuring = Clock::now();
+          k.type("~");
+        });
         o = c.run(board, k, shortRun);
-        seconds = secondsSince(start);
         if (o.keyCheck && k.alive()) {
           size_t before = board.received();
           synced = board.synchronise(shortRun ? 60 : 600);
-          seconds = secondsSince(start);
           backlog = board.received() - before;
+        }
+        seconds = secondsSince(start);
+        done = true;
+        typist.join();
+        bool duringLate = false;
+        if (typedDuring && c.boardReads && o.keyCheck) {
+          // Still in flight when the case's sending ended: the board reads on until it comes.
+          if (!board.markerSeen()) board.readUntil("~", 1);
+          duringLate = !board.markerSeen() || std::chrono::duration<double>(*board.markerSeen() - *typedDuring).count() >= 1;
+          duringMs = board.markerSeen() ? std::chrono::duration<double>(*board.markerSeen() - *typedDuring).count() * 1000 : -1;
+          if (duringLate) o.ok = false, o.note += (o.note.empty() ? "" : "; ") + std::string("KEY LATE WHILE SENDING");
+        }
+        board.forgetMarker();
+        if (o.keyCheck && k.alive()) {
           Clock::time_point typed = Clock::now();
           k.type("~");
-          if (board.readUntil("~", 10)) keyMs = secondsSince(typed) * 1000;
+          if (board.readUntil("~", 10) || board.markerSeen()) keyMs = secondsSince(typed) * 1000;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         growth = k.peakKb() - base;
@@ -417,9 +468,10 @@ int main(int argc, char** argv) {
                (backlog > 64 ? "; " + std::to_string(backlog / 1024) + " KB of answers waiting" : "");
       }
     }
-    std::filesystem::remove_all(dir);
+    if (std::getenv("KORVABUSE_KEEP") && !ok) std::fprintf(stderr, "kept %s\n", dir.c_str());
+    else std::filesystem::remove_all(dir);
     if (!ok) ++failures;
-    std::printf("%-46s %12zu %8.1f %10ld %9.0f %5d  %s%s\n", c.name, o.sent, seconds, growth, keyMs, exitCode,
+    std::printf("%-46s %12zu %8.1f %10ld %9.0f %9.0f %5d  %s%s\n", c.name, o.sent, seconds, growth, duringMs, keyMs, exitCode,
                 ok ? "" : "FAIL: ", held.c_str());
     std::fflush(stdout);
   }
