@@ -8,8 +8,9 @@
 // second; and SIGTERM still ends it through its normal shutdown (the exit logged, code 143).
 //
 //   korvabuse KORVALIN [--short|--full] [WORD]
+//   korvabuse KORVALIN --soak SECONDS
 //
-// WORD runs only the cases whose name holds it.
+// WORD runs only the cases whose name holds it. --soak runs the soak described at soak() below.
 // --short runs every case with smaller amounts, for ctest; without it the amounts are those of
 // the reliability figures (10^6 queries, 100 MB without a line end) and the run takes minutes.
 #include <arpa/inet.h>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -122,16 +124,19 @@ class Board {
   // Waits until the terminal has dealt with everything sent so far: a cursor move and a
   // position query after it, answered only once what came before has gone through its
   // interpreters; a line end and the attribute reset come first, and the probe is sent again
-  // until answered, in case an interpreter was left inside a sequence that swallowed one. False
-  // when no answer came within `seconds`.
-  bool synchronise(double seconds) {
+  // until answered, in case an interpreter was left inside a sequence that swallowed one. The
+  // number of probes sent; 0 when no answer came within `seconds`.
+  int synchronise(double seconds) {
     Clock::time_point start = Clock::now();
+    int probes = 0;
     while (secondsSince(start) < seconds) {
-      send("\r\n\x1b[0m\x1b[7;13H\x1b[6n", seconds, true);
-      if (readUntil("\x1b[07;13R", 2)) return true;  // the answer pads to two digits
+      send(kProbe, seconds, true);
+      ++probes;
+      if (readUntil("\x1b[07;13R", 2)) return probes;  // the answer pads to two digits
     }
-    return false;
+    return 0;
   }
+  static constexpr std::string_view kProbe = "\r\n\x1b[0m\x1b[7;13H\x1b[6n";
   size_t received() const { return received_; }
   // When the key marker "~" was first read since the last forgetMarker(); nullopt before.
   std::optional<Clock::time_point> markerSeen() const { return markerSeen_; }
@@ -158,15 +163,28 @@ class Board {
   std::optional<Clock::time_point> markerSeen_;
 };
 
+// SCRIPTS.CFG with the interpreters on and the session log KORV.LOG, and the machine configuration
+// with COM1 as `com1`.
+void writeFiles(const std::string& dir, const std::string& com1) {
+  korv::Settings s;
+  s.logFileName = "KORV.LOG";
+  s.ansiOn = s.avatarOn = s.fcolorOn = true;
+  std::ofstream(dir + "/SCRIPTS.CFG", std::ios::binary) << korv::formatSettings(s);
+  std::ofstream(dir + "/korvmach.cfg") << "com1 = " << com1 << "\nmouse = off\nspeaker = bell\nprinter = file\n";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 // korvalin in a directory of its own, its keys from a pipe, its memory sampled meanwhile.
 class Korvalin {
  public:
   Korvalin(const std::string& program, const std::string& dir, const std::string& com1) : dir_(dir) {
-    korv::Settings s;
-    s.logFileName = "KORV.LOG";
-    s.ansiOn = s.avatarOn = s.fcolorOn = true;
-    std::ofstream(dir + "/SCRIPTS.CFG", std::ios::binary) << korv::formatSettings(s);
-    std::ofstream(dir + "/korvmach.cfg") << "com1 = " << com1 << "\nmouse = off\nspeaker = bell\nprinter = file\n";
+    writeFiles(dir, com1);
     int keys[2];
     if (::pipe(keys) != 0) std::exit(2);
     pid_ = ::fork();
@@ -226,12 +244,7 @@ class Korvalin {
     }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : 256 + WTERMSIG(status_);
   }
-  std::string log() const {
-    std::ifstream in(dir_ + "/KORV.LOG", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string log() const { return readFile(dir_ + "/KORV.LOG"); }
 
  private:
   std::string dir_;
@@ -380,12 +393,130 @@ std::vector<Case> cases() {
 
 }  // namespace
 
+// The soak: korvalin in a real terminal (tmux, so that Alt-F10 can switch capture on) calls a
+// board that sends coloured ANSI text at up to 10 MB/s for `seconds`. Its memory is sampled each
+// minute; at the end the capture file must equal what was sent less the escape sequences.
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds) {
+  Clock::time_point start = Clock::now();
+  while (secondsSince(start) < seconds) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+int soak(const std::string& program, double seconds) {
+  char dirName[] = "/tmp/korvsoak-XXXXXX";
+  if (!::mkdtemp(dirName)) return 2;
+  std::string dir = dirName;
+  Board board(false);
+  writeFiles(dir, "tcp:127.0.0.1:" + std::to_string(board.port()));
+  std::string tmux = "tmux -L korvsoak-" + std::to_string(::getpid()) + " -f /dev/null";
+  shell(tmux + " new-session -d -x 80 -y 25 -s soak 'cd " + dir + " && KORV_MACHINE_CONFIG=" + dir +
+        "/korvmach.cfg HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " exec " + program + "'");
+  pid_t pid = static_cast<pid_t>(std::atol(shell(tmux + " display -p -t soak '#{pane_pid}'").c_str()));
+  auto log = [&] { return readFile(dir + "/KORV.LOG"); };
+  auto fail = [&](const char* why) {
+    std::printf("soak FAILED: %s\n", why);
+    shell(tmux + " kill-server 2>/dev/null");
+    std::fprintf(stderr, "kept %s\n", dir.c_str());
+    return 1;
+  };
+  if (pid <= 0 || !board.accept(15)) return fail("korvalin did not call");
+  if (!waitFor([&] { return log().find("Carrier detected") != std::string::npos; }, 10)) return fail("no carrier");
+  shell(tmux + " send-keys -t soak M-F10");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  shell(tmux + " send-keys -t soak SOAK.CAP Enter");
+  if (!waitFor([&] { return log().find("Capture to SOAK.CAP") != std::string::npos; }, 5)) return fail("capture did not start");
+
+  // The text: numbered lines of words in changing colours; no "[" (a colour code) and no
+  // control character but the line end, so the capture is the text less its escapes.
+  std::string expected;
+  uint64_t sent = 0, seed = 25;
+  auto nextLine = [&](std::string& wire) {
+    static const char* colours[] = {"\x1b[0;31m", "\x1b[1;32m", "\x1b[0;33;44m", "\x1b[1;36m", "\x1b[0m", "\x1b[5;35m"};
+    std::string text = std::to_string(sent) + ":";
+    wire += text;
+    expected += text;
+    for (int w = 0; w < 8; ++w) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      wire += colours[(seed >> 33) % 6];
+      std::string word(1 + (seed >> 40) % 7, static_cast<char>('a' + (seed >> 50) % 26));
+      word = " " + word;
+      wire += word;
+      expected += word;
+    }
+    wire += "\r\n";
+    expected += "\r\n";
+  };
+  std::printf("%8s %12s %12s\n", "minute", "sent (MB)", "RSS (KB)");
+  long firstRss = rssKb(pid), peakRss = firstRss;
+  std::printf("%8d %12.1f %12ld\n", 0, 0.0, firstRss);
+  Clock::time_point start = Clock::now(), nextSample = start + std::chrono::minutes(1);
+  constexpr double kBytesPerSecond = 10e6;
+  std::string wire;
+  while (secondsSince(start) < seconds) {
+    // Paced: no more than 10 MB for each second gone.
+    while (static_cast<double>(sent) > kBytesPerSecond * secondsSince(start)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wire.clear();
+    while (wire.size() < 64 * 1024) nextLine(wire);
+    size_t taken = board.send(wire, 60, true);
+    sent += taken;
+    if (taken != wire.size()) return fail("the terminal stopped taking the text");
+    peakRss = std::max(peakRss, rssKb(pid));
+    if (Clock::now() >= nextSample) {
+      std::printf("%8.0f %12.1f %12ld\n", secondsSince(start) / 60, sent / 1e6, rssKb(pid));
+      std::fflush(stdout);
+      nextSample += std::chrono::minutes(1);
+    }
+  }
+  double sendingSeconds = secondsSince(start);
+  int probes = board.synchronise(120);
+  if (probes == 0) return fail("the terminal did not catch up");
+  double allShownSeconds = secondsSince(start);
+  for (int i = 0; i < probes; ++i) expected += "\r\n";  // what the probes leave in the capture
+  shell(tmux + " send-keys -t soak M-F10");
+  if (!waitFor([&] { return log().find("Capture closed") != std::string::npos; }, 10)) return fail("capture did not close");
+  std::string captured = readFile(dir + "/SOAK.CAP");
+  long lastRss = rssKb(pid);
+  ::kill(pid, SIGTERM);
+  waitFor([&] { return ::kill(pid, 0) != 0; }, 5);
+  shell(tmux + " kill-server 2>/dev/null");
+  size_t same = 0;
+  while (same < captured.size() && same < expected.size() && captured[same] == expected[same]) ++same;
+  std::printf("sent %.1f MB in %.0f s (%.1f MB/s), all shown after %.0f s; RSS %ld KB at the start, %ld KB at the end, "
+              "%ld KB at most\n",
+              sent / 1e6, sendingSeconds, sent / 1e6 / sendingSeconds, allShownSeconds, firstRss, lastRss, peakRss);
+  bool equal = captured == expected;
+  if (equal) {
+    std::printf("capture: %zu bytes, equal to the text sent less its escapes\n", captured.size());
+  } else {
+    std::printf("capture: %zu bytes, expected %zu; they differ from byte %zu\n", captured.size(), expected.size(), same);
+    std::fprintf(stderr, "kept %s\n", dir.c_str());
+    return 1;
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: korvabuse KORVALIN [--short|--full] [WORD]\n");
     return 2;
   }
   std::string program = std::filesystem::absolute(argv[1]).string();
+  if (argc > 3 && std::string(argv[2]) == "--soak") return soak(program, std::atof(argv[3]));
   bool shortRun = argc > 2 && std::string(argv[2]) == "--short";
   std::string only = argc > 3 ? argv[3] : "";
   std::printf("%-46s %12s %8s %10s %9s %9s %5s  %s\n", "case", "bytes", "seconds", "RSS+ (KB)", "key while",
@@ -434,7 +565,7 @@ int main(int argc, char** argv) {
         o = c.run(board, k, shortRun);
         if (o.keyCheck && k.alive()) {
           size_t before = board.received();
-          synced = board.synchronise(shortRun ? 60 : 600);
+          synced = board.synchronise(shortRun ? 60 : 600) > 0;
           backlog = board.received() - before;
         }
         seconds = secondsSince(start);
