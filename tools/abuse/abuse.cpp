@@ -138,6 +138,8 @@ class Board {
   }
   static constexpr std::string_view kProbe = "\r\n\x1b[0m\x1b[7;13H\x1b[6n";
   size_t received() const { return received_; }
+  // The cursor-position reports read so far (each ends in "R"; nothing else the terminal sends does).
+  size_t reports() const { return reports_; }
   // When the key marker "~" was first read since the last forgetMarker(); nullopt before.
   std::optional<Clock::time_point> markerSeen() const { return markerSeen_; }
   void forgetMarker() { markerSeen_.reset(); }
@@ -152,13 +154,14 @@ class Board {
     ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
     if (n <= 0) return false;
     received_ += static_cast<size_t>(n);
+    reports_ += static_cast<size_t>(std::count(buffer, buffer + n, 'R'));
     if (!markerSeen_ && std::memchr(buffer, '~', static_cast<size_t>(n))) markerSeen_ = Clock::now();
     tail_.append(buffer, static_cast<size_t>(n));
     if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
     return true;
   }
   int listener_ = -1, fd_ = -1, port_ = 0;
-  size_t received_ = 0;
+  size_t received_ = 0, reports_ = 0;
   std::string tail_;  // the last bytes received, where readUntil looks
   std::optional<Clock::time_point> markerSeen_;
 };
@@ -532,6 +535,7 @@ int main(int argc, char** argv) {
     double keyMs = -1, duringMs = -1, seconds = 0;
     bool synced = false;
     size_t backlog = 0;  // what the board read when it read again (answers still queued)
+    size_t reports = 0;  // cursor-position reports, less the probes'  
     int exitCode = -1;
     bool ok = true;
     std::string held;
@@ -565,7 +569,9 @@ int main(int argc, char** argv) {
         o = c.run(board, k, shortRun);
         if (o.keyCheck && k.alive()) {
           size_t before = board.received();
-          synced = board.synchronise(shortRun ? 60 : 600) > 0;
+          int probes = board.synchronise(shortRun ? 60 : 600);
+          synced = probes > 0;
+          reports = board.reports() - static_cast<size_t>(probes);
           backlog = board.received() - before;
         }
         seconds = secondsSince(start);
@@ -596,7 +602,8 @@ int main(int argc, char** argv) {
                (o.keyCheck ? (synced ? ", all shown" : ", NOT ALL SHOWN") : "") +
                (o.keyCheck ? (keyOk ? ", key answered" : ", KEY LATE") : "") +
                (normalExit ? ", normal exit" : ", BAD EXIT") + (o.note.empty() ? "" : "; " + o.note) +
-               (backlog > 64 ? "; " + std::to_string(backlog / 1024) + " KB of answers waiting" : "");
+               (backlog > 64 ? "; " + std::to_string(backlog / 1024) + " KB of answers waiting" : "") +
+               (reports > 0 ? "; " + std::to_string(reports) + " cursor reports" : "");
       }
     }
     if (std::getenv("KORVABUSE_KEEP") && !ok) std::fprintf(stderr, "kept %s\n", dir.c_str());
