@@ -138,7 +138,8 @@ class Board {
   }
   static constexpr std::string_view kProbe = "\r\n\x1b[0m\x1b[7;13H\x1b[6n";
   size_t received() const { return received_; }
-  // The cursor-position reports read so far (each ends in "R"; nothing else the terminal sends does).
+  // The cursor-position reports read so far: each ends in "R", which on a raw line nothing else the
+  // terminal sends holds (a telnet answer's option byte may).
   size_t reports() const { return reports_; }
   // When the key marker "~" was first read since the last forgetMarker(); nullopt before.
   std::optional<Clock::time_point> markerSeen() const { return markerSeen_; }
@@ -603,7 +604,7 @@ int main(int argc, char** argv) {
                (o.keyCheck ? (keyOk ? ", key answered" : ", KEY LATE") : "") +
                (normalExit ? ", normal exit" : ", BAD EXIT") + (o.note.empty() ? "" : "; " + o.note) +
                (backlog > 64 ? "; " + std::to_string(backlog / 1024) + " KB of answers waiting" : "") +
-               (reports > 0 ? "; " + std::to_string(reports) + " cursor reports" : "");
+               (reports > 0 && c.line == Line::kRaw ? "; " + std::to_string(reports) + " cursor reports" : "");
       }
     }
     if (std::getenv("KORVABUSE_KEEP") && !ok) std::fprintf(stderr, "kept %s\n", dir.c_str());
