@@ -151,7 +151,7 @@ class Pipeline {
     table[kCan] |= kZmodem;
     return table;
   }();
-  static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial));
+  static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) != 0 && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial) != 0);
 
   bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
   void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }

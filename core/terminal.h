@@ -37,7 +37,7 @@ constexpr uint64_t kInputEndedQuietMicros = 30'000'000;
 // modem's NO CARRIER) is shown before the program ends.
 constexpr uint64_t kInputEndedSettleMicros = 500'000;
 
-class Terminal : public Session, private SessionHost {
+class Terminal final : public Session, private SessionHost {
  public:
   explicit Terminal(Machine& machine);
   Terminal(const Terminal&) = delete;

@@ -1,5 +1,6 @@
 #include "music/ansi_music.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/speaker.h"
@@ -19,6 +20,11 @@ constexpr int kHighestStepOctave = 7;  // ">" stops here; "O" reaches 8
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 int digitValue(char c) { return c - '0' + 1; }
+// The largest number two digits make ("99": 10 x 10 + 10). A letter between "L" and a digit keeps
+// the earlier number and multiplies it again ("Lx9Lx9..."), so a music text could otherwise grow
+// it past int and down to a division by zero.
+constexpr int kLargestNumber = 110;
+int secondDigit(int first, char c) { return std::min(first * 10 + digitValue(c), kLargestNumber); }
 
 }  // namespace
 
@@ -39,7 +45,7 @@ void AnsiMusicReader::stateStep(char c, std::vector<MusicNote>& notes) {
       state_ = State::afterLDigit;
       break;
     case State::afterLDigit:
-      if (isDigit(c)) length_ = length_ * 10 + digitValue(c);
+      if (isDigit(c)) length_ = secondDigit(length_, c);
       state_ = State::plain;
       break;
     case State::afterP:
@@ -47,7 +53,7 @@ void AnsiMusicReader::stateStep(char c, std::vector<MusicNote>& notes) {
       state_ = State::afterPDigit;
       break;
     case State::afterPDigit:
-      if (isDigit(c)) pause_ = pause_ * 10 + digitValue(c);
+      if (isDigit(c)) pause_ = secondDigit(pause_, c);
       notes.push_back(MusicNote{0, kTimeBase / static_cast<unsigned>(pause_)});
       state_ = State::plain;
       break;

@@ -1,11 +1,15 @@
 #include "platform/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace korv {
@@ -127,35 +131,83 @@ FileResult OutputFile::close() {
   return r;
 }
 
-FileResult replaceFile(const std::string& hostPath, std::string_view contents) {
-  std::string temp = hostPath + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return failed("cannot create a new file", errno);
+namespace {
+
+// A program killed between naming its new file and renaming it (two calls apart) leaves
+// "NAME.new-PID" behind; the next save of NAME removes those whose process is gone.
+void removeAbandonedNewFiles(const std::string& directory, const std::string& name) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  const std::string prefix = name + ".new-";
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view entry = e->d_name;
+    if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) continue;
+    std::string_view digits = entry.substr(prefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+FileResult replaceFileWith(const std::string& hostPath, std::string_view contents, bool unnamedFirst) {
+  const size_t slash = hostPath.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
   struct stat old;
-  if (::stat(hostPath.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  else ::fchmod(fd, 0644);
+  const mode_t mode = ::stat(hostPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  // The new contents go into a file without a name (O_TMPFILE) in the same directory, so that a
+  // program killed during the write (kill -9, a crash, the file-size limit) leaves nothing behind;
+  // it gets a name only once it is whole and flushed, and that name is renamed over the old one by
+  // the very next call. Where the file system has no unnamed files, or /proc cannot name one, a
+  // named temporary file takes its place from the start.
+  std::string temp;
+  int fd = unnamedFirst ? ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    temp = hostPath + ".XXXXXX";
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) return failed("cannot create a new file", errno);
+  }
   auto abandon = [&](const char* what, int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!unnamed) ::unlink(temp.c_str());
     return failed(what, error);
   };
+  ::fchmod(fd, mode);
   if (int error = writeAll(fd, contents.data(), contents.size())) return abandon("cannot write the new file", error);
   if (::fsync(fd) != 0) return abandon("cannot flush the new file", errno);
+  if (unnamed) {
+    // Named after this process: no other process takes the same name meanwhile, and one left by an
+    // earlier process of the same number is not in use any more.
+    temp = hostPath + ".new-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      ::close(fd);
+      return replaceFileWith(hostPath, contents, false);  // without /proc: a named file instead
+    }
+  }
   ::close(fd);
   if (::rename(temp.c_str(), hostPath.c_str()) != 0) {
-    int error = errno;
+    const int error = errno;
     ::unlink(temp.c_str());
     return failed("cannot replace the file", error);
   }
+  if (unnamed) removeAbandonedNewFiles(directory, hostPath.substr(slash == std::string::npos ? 0 : slash + 1));
   // The rename itself reaches the disk only with its directory.
-  size_t slash = hostPath.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return {};
+}
+
+}  // namespace
+
+FileResult replaceFile(const std::string& hostPath, std::string_view contents) {
+  return replaceFileWith(hostPath, contents, true);
 }
 
 }  // namespace korv
