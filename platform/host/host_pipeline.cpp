@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/host/host_renderer.h"
 
 namespace korv {
@@ -48,12 +50,55 @@ void HostPipeline::writeAll(const std::string& text) {
 
 namespace {
 constexpr size_t kOutputBlock = 64 * 1024;
+
+bool blankCell(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
+
+// The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
+// space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off.
+struct Utf8Glyph {
+  uint8_t length = 0;
+  char bytes[3] = {};
+};
+
+const std::array<Utf8Glyph, 256>& utf8Glyphs() {
+  static const std::array<Utf8Glyph, 256> table = [] {
+    std::array<Utf8Glyph, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string text;
+      if (blankCell(static_cast<uint8_t>(c))) {
+        text = " ";
+      } else {
+        appendUtf8(text, cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+      t[c].length = static_cast<uint8_t>(text.size());
+      text.copy(t[c].bytes, text.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
+// The same text as rowAsText, appended straight to the output block.
 void HostPipeline::rowScrolledOff(const uint8_t* cells) {
   if (finished_) return;
-  output_ += rowAsText(cells);
-  output_ += '\n';
+  int end = kScreenColumns;
+  while (end > 0 && blankCell(cells[(end - 1) * 2])) --end;
+  const auto& glyphs = utf8Glyphs();
+  size_t at = output_.size();
+  // Three bytes is the longest UTF-8 form of a CP437 glyph.
+  output_.resize(at + static_cast<size_t>(end) * 3 + 1);
+  char* out = output_.data() + at;
+  for (int column = 0; column < end; ++column) {
+    const Utf8Glyph& g = glyphs[cells[column * 2]];
+    out[0] = g.bytes[0];
+    out[1] = g.bytes[1];
+    out[2] = g.bytes[2];
+    out += g.length;
+  }
+  *out++ = '\n';
+  output_.resize(static_cast<size_t>(out - output_.data()));
   if (output_.size() >= kOutputBlock) flush();
 }
 
