@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/host/host_renderer.h"
@@ -38,10 +39,10 @@ std::optional<Key> HostPipeline::nextKey() {
   return std::nullopt;
 }
 
-void HostPipeline::writeAll(const std::string& text) {
+void HostPipeline::writeAll(const char* data, size_t size) {
   size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(outFd_, text.data() + done, text.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(outFd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a closed pipe: nobody reads the output any more
     done += static_cast<size_t>(n);
@@ -53,16 +54,16 @@ constexpr size_t kOutputBlock = 64 * 1024;
 
 bool blankCell(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
 
-// The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
-// space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off.
-struct Utf8Glyph {
-  uint8_t length = 0;
-  char bytes[3] = {};
-};
+// Three bytes is the longest UTF-8 form of a CP437 glyph; a glyph is stored as four bytes.
+constexpr size_t kRowRoom = kScreenColumns * 3 + 2;
 
-const std::array<Utf8Glyph, 256>& utf8Glyphs() {
-  static const std::array<Utf8Glyph, 256> table = [] {
-    std::array<Utf8Glyph, 256> t{};
+// The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
+// space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off. Each
+// entry holds the bytes in its first three bytes in memory order and their count in the fourth,
+// so a glyph goes out as one four-byte store.
+const std::array<uint32_t, 256>& utf8Glyphs() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
     for (int c = 0; c < 256; ++c) {
       std::string text;
       if (blankCell(static_cast<uint8_t>(c))) {
@@ -70,8 +71,9 @@ const std::array<Utf8Glyph, 256>& utf8Glyphs() {
       } else {
         appendUtf8(text, cp437ToUnicode(static_cast<uint8_t>(c)));
       }
-      t[c].length = static_cast<uint8_t>(text.size());
-      text.copy(t[c].bytes, text.size());
+      unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(text.size())};
+      text.copy(reinterpret_cast<char*>(bytes), text.size());
+      std::memcpy(&t[c], bytes, 4);
     }
     return t;
   }();
@@ -86,33 +88,32 @@ void HostPipeline::rowScrolledOff(const uint8_t* cells) {
   int end = kScreenColumns;
   while (end > 0 && blankCell(cells[(end - 1) * 2])) --end;
   const auto& glyphs = utf8Glyphs();
-  size_t at = output_.size();
-  // Three bytes is the longest UTF-8 form of a CP437 glyph.
-  output_.resize(at + static_cast<size_t>(end) * 3 + 1);
-  char* out = output_.data() + at;
+  if (output_.empty()) output_.resize(kOutputBlock + kRowRoom);
+  char* out = output_.data() + outputUsed_;
   for (int column = 0; column < end; ++column) {
-    const Utf8Glyph& g = glyphs[cells[column * 2]];
-    out[0] = g.bytes[0];
-    out[1] = g.bytes[1];
-    out[2] = g.bytes[2];
-    out += g.length;
+    const uint32_t glyph = glyphs[cells[column * 2]];
+    std::memcpy(out, &glyph, 4);
+    unsigned char length;
+    std::memcpy(&length, reinterpret_cast<const char*>(&glyph) + 3, 1);
+    out += length;
   }
   *out++ = '\n';
-  output_.resize(static_cast<size_t>(out - output_.data()));
-  if (output_.size() >= kOutputBlock) flush();
+  outputUsed_ = static_cast<size_t>(out - output_.data());
+  if (outputUsed_ >= kOutputBlock) flush();
 }
 
 void HostPipeline::flush() {
-  if (output_.empty()) return;
-  writeAll(output_);
-  output_.clear();
+  if (outputUsed_ == 0) return;
+  writeAll(output_.data(), outputUsed_);
+  outputUsed_ = 0;
 }
 
 void HostPipeline::finish(const VideoMemory& video) {
   if (finished_) return;
   flush();
   finished_ = true;
-  writeAll(screenAsText(video));
+  const std::string text = screenAsText(video);
+  writeAll(text.data(), text.size());
 }
 
 }  // namespace korv
