@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/config_directory.h"
@@ -163,6 +164,21 @@ bool Modem::receive(uint8_t& byte, bool rts) {
   if (toTerminal_.empty()) return false;
   byte = toTerminal_.pop();
   return true;
+}
+
+size_t Modem::receiveBlock(uint8_t* out, size_t max, bool rts) {
+  if (!rts) return 0;
+  size_t n = 0;
+  // As receive() byte by byte: the network is pumped each time the queue runs dry.
+  while (n < max) {
+    if (toTerminal_.empty()) pumpNetwork();
+    if (toTerminal_.empty()) break;
+    const size_t take = std::min(max - n, toTerminal_.size());
+    std::copy_n(toTerminal_.front(), take, out + n);
+    toTerminal_.drop(take);
+    n += take;
+  }
+  return n;
 }
 
 void Modem::pumpNetwork() {

@@ -3,7 +3,7 @@
 // device, a TCP connection, a child process, a test's scripted remote).
 //
 // The UART pulls received bytes from its backend one at a time, only when its receive register is
-// free, so a backend that can wait (a socket, a pipe) keeps the bytes that the program is not
+// free (or, while the driver's handler takes them in blocks, as many as its ring has room for), so a backend that can wait (a socket, a pipe) keeps the bytes that the program is not
 // ready for and lets the sender push back. Backends that can hold data also hold it while RTS is
 // off: the driver drops RTS when its receive ring is nearly full. A real serial line reads what
 // the device gives it and cannot hold it, as on the PC.
@@ -11,6 +11,7 @@
 // All calls come from the program's one thread: the UART calls the backend from its register
 // accesses and from its EventSource::service step.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace korv {
@@ -42,6 +43,14 @@ class LineBackend {
   // The next received byte, when one is ready now; false when none. `rts` is the UART's RTS
   // output: a backend that can hold data gives nothing while it is off.
   virtual bool receive(uint8_t& byte, bool rts) = 0;
+  // Up to `max` received bytes into `out`, the count returned: exactly what as many calls of
+  // receive() with the same `rts` would give, stopping at the first that gives nothing. A backend
+  // holding its bytes in a queue hands them over in one copy.
+  virtual size_t receiveBlock(uint8_t* out, size_t max, bool rts) {
+    size_t n = 0;
+    while (n < max && receive(out[n], rts)) ++n;
+    return n;
+  }
   virtual ModemLines modemLines() const = 0;
 
   // UART outputs; called when they change (and once when the backend is attached).

@@ -222,9 +222,8 @@ void Uart::receiveFromLine(uint64_t nowMicros) {
           !irqLevel_ && (mcr_ & kMcrOut2) && (ier_ & kIerReceive) ? bus_.receivedBlockSink(irq_) : nullptr;
       if (sink != nullptr) {
         const size_t room = std::min<size_t>(sink->receivedRoom(), static_cast<size_t>(kBytesPerService - i));
-        size_t n = 0;
         uint8_t block[kBytesPerService];
-        while (n < room && line_->receive(block[n], rts)) ++n;
+        const size_t n = line_->receiveBlock(block, room, rts);
         if (n > 0) {
           lineHadData_ = true;
           rbr_ = block[n - 1];

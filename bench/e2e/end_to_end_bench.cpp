@@ -272,10 +272,17 @@ void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
   const std::string sent = modem ? telnetEscaped(text) : text;
   const std::string tiny = "\r\n";
   for (auto _ : state) {
-    const double base = runKorvalin(tiny, modem).seconds;
+    // The fixed cost is the fastest of a few empty runs: on a shared machine a stall only adds, and
+    // one slow empty run would otherwise be taken from the stream's time.
+    double base = runKorvalin(tiny, modem).seconds;
+    for (int i = 0; i < 2; ++i) base = std::min(base, runKorvalin(tiny, modem).seconds);
     KorvalinRun run = runKorvalin(sent, modem);
     memory[std::string("BM_Korvalin/") + (bbs ? "Bbs" : "Plain") + (modem ? "Modem" : "Tcp")] = run;
-    reportTime(state, text.size(), std::max(run.seconds - base, 1e-6));
+    if (run.seconds <= base) {
+      state.SkipWithError("the stream took no longer than an empty run: the machine was too busy to tell");
+      break;
+    }
+    reportTime(state, text.size(), run.seconds - base);
   }
 }
 
@@ -301,7 +308,10 @@ class EndToEndReporter : public korv::bench::RateReporter {
       for (const char* way : {"Modem", "Tcp"}) {
         const std::string name = std::string("BM_Korvalin/") + kind + way + "/iterations:1/manual_time";
         const double ours = rate(name);
-        if (ours == 0) continue;
+        if (ours == 0) {
+          std::printf("  korvalin %-5s not measured (see its row above)\n", way);
+          continue;
+        }
         const KorvalinRun& run = memory[name.substr(0, name.size() - std::string("/iterations:1/manual_time").size())];
         std::printf("  korvalin %-5s %.1f MB/s: %.2f x libvterm, %.2f x cat; RSS %ld KiB at the start, %ld KiB at the "
                     "end, peak %ld KiB\n",

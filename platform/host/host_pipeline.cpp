@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/host/host_renderer.h"
 
 namespace korv {
@@ -36,10 +39,10 @@ std::optional<Key> HostPipeline::nextKey() {
   return std::nullopt;
 }
 
-void HostPipeline::writeAll(const std::string& text) {
+void HostPipeline::writeAll(const char* data, size_t size) {
   size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(outFd_, text.data() + done, text.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(outFd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a closed pipe: nobody reads the output any more
     done += static_cast<size_t>(n);
@@ -48,26 +51,69 @@ void HostPipeline::writeAll(const std::string& text) {
 
 namespace {
 constexpr size_t kOutputBlock = 64 * 1024;
+
+bool blankCell(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
+
+// Three bytes is the longest UTF-8 form of a CP437 glyph; a glyph is stored as four bytes.
+constexpr size_t kRowRoom = kScreenColumns * 3 + 2;
+
+// The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
+// space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off. Each
+// entry holds the bytes in its first three bytes in memory order and their count in the fourth,
+// so a glyph goes out as one four-byte store.
+const std::array<uint32_t, 256>& utf8Glyphs() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      std::string text;
+      if (blankCell(static_cast<uint8_t>(c))) {
+        text = " ";
+      } else {
+        appendUtf8(text, cp437ToUnicode(static_cast<uint8_t>(c)));
+      }
+      unsigned char bytes[4] = {0, 0, 0, static_cast<unsigned char>(text.size())};
+      text.copy(reinterpret_cast<char*>(bytes), text.size());
+      std::memcpy(&t[c], bytes, 4);
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
+// The same text as rowAsText, appended straight to the output block.
 void HostPipeline::rowScrolledOff(const uint8_t* cells) {
   if (finished_) return;
-  output_ += rowAsText(cells);
-  output_ += '\n';
-  if (output_.size() >= kOutputBlock) flush();
+  int end = kScreenColumns;
+  while (end > 0 && blankCell(cells[(end - 1) * 2])) --end;
+  const auto& glyphs = utf8Glyphs();
+  if (output_.empty()) output_.resize(kOutputBlock + kRowRoom);
+  char* out = output_.data() + outputUsed_;
+  for (int column = 0; column < end; ++column) {
+    const uint32_t glyph = glyphs[cells[column * 2]];
+    std::memcpy(out, &glyph, 4);
+    unsigned char length;
+    std::memcpy(&length, reinterpret_cast<const char*>(&glyph) + 3, 1);
+    out += length;
+  }
+  *out++ = '\n';
+  outputUsed_ = static_cast<size_t>(out - output_.data());
+  if (outputUsed_ >= kOutputBlock) flush();
 }
 
 void HostPipeline::flush() {
-  if (output_.empty()) return;
-  writeAll(output_);
-  output_.clear();
+  if (outputUsed_ == 0) return;
+  writeAll(output_.data(), outputUsed_);
+  outputUsed_ = 0;
 }
 
 void HostPipeline::finish(const VideoMemory& video) {
   if (finished_) return;
   flush();
   finished_ = true;
-  writeAll(screenAsText(video));
+  const std::string text = screenAsText(video);
+  writeAll(text.data(), text.size());
 }
 
 }  // namespace korv

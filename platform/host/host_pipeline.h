@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -33,10 +34,11 @@ class HostPipeline {
   void finish(const VideoMemory& video);
 
  private:
-  void writeAll(const std::string& text);
+  void writeAll(const char* data, size_t size);
   int inFd_, outFd_;
   std::string buffer_;
-  std::string output_;
+  std::vector<char> output_;  // the lines not written yet, the first outputUsed_ bytes
+  size_t outputUsed_ = 0;
   size_t pos_ = 0;
   bool eof_ = false;
   bool lastWasCr_ = false;

@@ -1,5 +1,7 @@
 #include "platform/host/line_tcp.h"
 
+#include <algorithm>
+
 namespace korv {
 
 TcpLine::TcpLine(Machine&, std::string address) : address_(std::move(address)) {}
@@ -14,6 +16,15 @@ bool TcpLine::receive(uint8_t& byte, bool rts) {
   if (!rts || in.empty()) return false;
   byte = in.pop();
   return true;
+}
+
+size_t TcpLine::receiveBlock(uint8_t* out, size_t max, bool rts) {
+  ByteQueue& in = socket_.inbound();
+  if (!rts) return 0;
+  const size_t n = std::min(max, in.size());
+  std::copy_n(in.front(), n, out);
+  in.drop(n);
+  return n;
 }
 
 ModemLines TcpLine::modemLines() const {

@@ -20,6 +20,7 @@ class TcpLine : public LineBackend {
 
   void transmit(uint8_t byte) override;
   bool receive(uint8_t& byte, bool rts) override;
+  size_t receiveBlock(uint8_t* out, size_t max, bool rts) override;
   ModemLines modemLines() const override;
   void setControlLines(bool dtr, bool rts) override;
   int waitFd() const override { return socket_.fd(); }

@@ -9,7 +9,9 @@
 //     the terminal, each showing its DOS error and exit code; "t" starts an inaudible tone and "s"
 //     an audible one (each shows "TONE"); "o" overflows the stack; "w" writes 4 MB into big.txt in
 //     the working directory (shows "WROTE" when it could), for a file size limit to stop; "B" clears
-//     the screen in blue, writes "BLUE END" on its first row and ends with exit code 0.
+//     the screen in blue, writes "BLUE END" on its first row and ends with exit code 0; "f" floods
+//     the screen with 20000 lines in changing colours and columns, ending with "FLOOD DONE", and
+//     writes the screen's text then to DIR/flood.txt before it waits for the next key.
 #include <unistd.h>
 
 #include <climits>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "platform/host/host_machine.h"
+#include "platform/host/host_renderer.h"
 
 namespace korv {
 namespace {
@@ -62,6 +65,19 @@ int probe(Machine& machine, const std::string& notes) {
       screen.clearWindow();
       screen.write("BLUE END");
       return 0;
+    }
+    if (key.ch == 'f') {
+      // Far more text than frames: the frame cap skips most of it, and the last frame must still
+      // be the final screen.
+      for (int i = 1; i <= 20000; ++i) {
+        screen.setTextAttr(static_cast<uint8_t>(1 + i % 15));
+        screen.write(std::string(static_cast<size_t>(i % 37), ' ') + "flood " + std::to_string(i * 7919 % 100000) +
+                     "\r\n");
+      }
+      screen.setTextAttr(0x07);
+      screen.write("FLOOD DONE");
+      std::ofstream(notes + "/flood.txt") << screenAsText(screen.video());
+      continue;
     }
     if (key.ch == 'w') {
       std::string block(4096, 'x');

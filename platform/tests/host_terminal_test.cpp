@@ -201,6 +201,32 @@ TEST(HostTerminal, EveryKeyTheProgramsUseFromTmux) {
   }
 }
 
+// A flood of text, drawn with most frames skipped, leaves the terminal showing exactly the final
+// screen once the program waits.
+TEST(HostTerminal, FrameCapLeavesTheFinalScreenExact) {
+  TempDir notes;
+  Tmux tmux;
+  tmux.start("cd " + quote(notes.path()) + " && KORV_HOST_PROBE=" + quote(notes.path()) + " " + quote(selfPath()) +
+                 "; sleep 60",
+             80, 25);
+  ASSERT_TRUE(tmux.waitFor("PROBE READY")) << tmux.capture();
+  tmux.keys("f");
+  ASSERT_TRUE(tmux.waitFor("FLOOD DONE")) << tmux.capture();
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  std::string expected;
+  for (int i = 0; i < 200 && expected.empty(); ++i) {
+    expected = notes.read("flood.txt");
+    if (expected.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(expected.empty());
+  // The probe waits for a key now; its last frame is due within a few milliseconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(trimmed(tmux.capture()), trimmed(expected));
+}
+
 // A last screen cleared in a colour, in a terminal of just its size: the prompt comes right below
 // its text, nothing scrolled away, and the blank rows below are the terminal's own again.
 TEST(HostTerminal, LastScreenInAColourLeavesThePromptBelowItsText) {

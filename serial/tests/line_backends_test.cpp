@@ -139,6 +139,37 @@ TEST_F(LineFixture, TcpLineConnectsOnDtrAndPassesBytesUntouched) {
   close(listener);
 }
 
+// Taking received bytes in blocks of any size, byte by byte in between, gives the stream in order;
+// with RTS off nothing is taken.
+TEST_F(LineFixture, TcpLineHandsOverReceivedBlocksAsSingleBytesWould) {
+  testing::LoopbackSocket server = testing::bindLoopback(1);
+  TcpLine line(machine, "127.0.0.1:" + std::to_string(server.port));
+  line.setControlLines(true, true);
+  int peer = accept(server.fd, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  std::string sent;
+  for (int i = 0; i < 64; ++i) sent += allBytes();
+  ASSERT_EQ(send(peer, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+  std::string got;
+  const size_t sizes[] = {1, 0, 7, 300, 4096};
+  for (int round = 0; round < 4000 && got.size() < sent.size(); ++round) {
+    line.service(0, true);
+    uint8_t byte = 0;
+    uint8_t block[4096];
+    ASSERT_FALSE(line.receive(byte, false));
+    ASSERT_EQ(line.receiveBlock(block, sizeof block, false), 0u);
+    const size_t max = sizes[round % 5];
+    const size_t n = line.receiveBlock(block, max, true);
+    ASSERT_LE(n, max);
+    got.append(reinterpret_cast<const char*>(block), n);
+    if (line.receive(byte, true)) got.push_back(static_cast<char>(byte));
+    if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(got, sent);
+  close(peer);
+  close(server.fd);
+}
+
 TEST_F(LineFixture, TcpLineDropsCtsWhileTheRemoteDoesNotRead) {
   testing::LoopbackSocket server = testing::bindLoopback(1, 0, 4096);  // a small window
   int listener = server.fd;

@@ -1,0 +1,60 @@
+// The pipeline's scrolled-off rows: the text written must be that of rowAsText for every CP437
+// code, trailing blanks (space, NUL, FFh) left out and inner ones kept as spaces.
+
+#include "platform/host/host_pipeline.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host_renderer.h"
+
+namespace korv {
+namespace {
+
+std::string drain(int fd) {
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  return text;
+}
+
+TEST(HostPipeline, ScrolledOffRowsAreTheRowsText) {
+  // Rows covering all 256 codes, then rows that end in each kind of blank.
+  std::vector<std::vector<uint8_t>> rows;
+  for (int first = 0; first < 256; first += kScreenColumns) {
+    std::vector<uint8_t> cells(kScreenColumns * 2, 0x07);
+    for (int column = 0; column < kScreenColumns; ++column) cells[column * 2] = static_cast<uint8_t>((first + column) & 0xFF);
+    rows.push_back(cells);
+  }
+  for (uint8_t blank : {uint8_t{' '}, uint8_t{0}, uint8_t{0xFF}}) {
+    std::vector<uint8_t> cells(kScreenColumns * 2, 0x07);
+    for (int column = 0; column < kScreenColumns; ++column) cells[column * 2] = column < 5 ? 0xDB : blank;
+    cells[2 * 2] = blank;
+    rows.push_back(cells);
+    rows.push_back(std::vector<uint8_t>(kScreenColumns * 2, blank));
+  }
+  std::vector<uint8_t> full(kScreenColumns * 2, 0xB0);  // three UTF-8 bytes in every column
+  rows.push_back(full);
+
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string expected;
+  {
+    HostPipeline pipeline(-1, fds[1]);
+    for (const auto& cells : rows) {
+      pipeline.rowScrolledOff(cells.data());
+      expected += rowAsText(cells.data()) + "\n";
+    }
+    pipeline.flush();
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(drain(fds[0]), expected);
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace korv
