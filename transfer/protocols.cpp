@@ -8,7 +8,7 @@ namespace korv {
 namespace {
 
 // The argument texts as templates: %p is the port digit, %D the download directory, %U the upload
-// directory, %F the typed file specification. There are no blanks but the ones written here.
+// directory, %F the file names typed. There are no blanks but the ones written here.
 struct BuiltIn {
   const char* name;
   const char* program;   // empty: nothing is started
