@@ -1,5 +1,7 @@
 #include "transfer/transfers.h"
 
+#include <utility>
+
 #include "config/exec_error.h"
 #include "serial/serial_child_line.h"
 #include "session/session.h"
@@ -100,47 +102,38 @@ void Transfers::reportArrivals(const TransferOutcome& outcome) {
   }
 }
 
-TransferOutcome Transfers::runDownload(int port, std::string_view downloadDir, bool& asciiChosen, std::string& text) {
+TransferOutcome Transfers::runChosen(TransferDirection direction, TransferValues values, bool& asciiChosen,
+                                     std::string& text) {
   asciiChosen = false;
-  int n = chooseProtocol(session_, users_, TransferDirection::Download, text);
+  int n = chooseProtocol(session_, users_, direction, text);
   if (n == protocol::kAscii) {
     asciiChosen = true;
     return {};
   }
   if (n == protocol::kNone) return {};
-  TransferValues values;
-  values.port = port;
-  values.downloadDir = std::string(downloadDir);
-  values.uploadDir = session_.settings.uploadDir;
   values.text = text;
-  TransferOutcome outcome = runWithProgress(titleOf(protocolName(n, users_), TransferDirection::Download),
-                                            [&](const TransferLink& link) {
-                                              return runProtocol(n, TransferDirection::Download, values, link);
-                                            });
+  TransferOutcome outcome = runWithProgress(titleOf(protocolName(n, users_), direction), [&](const TransferLink& link) {
+    return runProtocol(n, direction, values, link);
+  });
   reportStartFailure(n, outcome.result);
   return outcome;
 }
 
+TransferOutcome Transfers::runDownload(int port, std::string_view downloadDir, bool& asciiChosen, std::string& text) {
+  TransferValues values;
+  values.port = port;
+  values.downloadDir = std::string(downloadDir);
+  values.uploadDir = session_.settings.uploadDir;
+  return runChosen(TransferDirection::Download, std::move(values), asciiChosen, text);
+}
+
 TransferOutcome Transfers::runUpload(int port, std::string_view uploadDir, std::string_view downloadDir,
                                      bool& asciiChosen, std::string& text) {
-  asciiChosen = false;
-  int n = chooseProtocol(session_, users_, TransferDirection::Upload, text);
-  if (n == protocol::kAscii) {
-    asciiChosen = true;
-    return {};
-  }
-  if (n == protocol::kNone) return {};
   TransferValues values;
   values.port = port;
   values.downloadDir = std::string(downloadDir);
   values.uploadDir = std::string(uploadDir);
-  values.text = text;
-  TransferOutcome outcome = runWithProgress(titleOf(protocolName(n, users_), TransferDirection::Upload),
-                                            [&](const TransferLink& link) {
-                                              return runProtocol(n, TransferDirection::Upload, values, link);
-                                            });
-  reportStartFailure(n, outcome.result);
-  return outcome;
+  return runChosen(TransferDirection::Upload, std::move(values), asciiChosen, text);
 }
 
 void Transfers::pageDown(const std::function<void()>& toggleCapture) {

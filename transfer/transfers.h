@@ -63,6 +63,8 @@ class Transfers {
   ZmodemDetector& detector() { return detector_; }
 
  private:
+  // The protocol menu for `direction`, then the chosen program with `values` and the typed text.
+  TransferOutcome runChosen(TransferDirection direction, TransferValues values, bool& asciiChosen, std::string& text);
   // Runs `start` with the port's line and the progress box titled `title`.
   TransferOutcome runWithProgress(std::string_view title, const std::function<TransferOutcome(const TransferLink&)>& start);
   // The menus' start failure: the error report, and for a missing program its message.
