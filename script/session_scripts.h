@@ -49,9 +49,9 @@ class SessionScripts final : private ScriptHost, private WordMatcherHost {
   // What the matcher acts on, for the receive pipeline, whose step feeds the matcher directly.
   WordMatcherHost& wordMatcherHost() { return *this; }
 
-  // What other features give the interpreters once they exist on the session: the file picker
-  // and the file viewer. Without them a typed name is taken as it stands (a mask that matches one
-  // file gives that file), and "@" says that there is no viewer.
+  // What other features give the interpreters (the terminal's wiring sets both): the file picker
+  // and the file viewer. Without them, as in tests, a typed name is taken as it stands (a mask that
+  // matches one file gives that file), and "@" says that there is no viewer.
   std::function<std::optional<std::string>(std::string_view mask)> pickFileHook;
   std::function<void(std::string_view name)> viewFileHook;
 
