@@ -445,11 +445,13 @@ int soak(const std::string& program, double seconds) {
   if (!waitFor([&] { return log().find("Capture to SOAK.CAP") != std::string::npos; }, 5)) return fail("capture did not start");
 
   // The text: numbered lines of words in changing colours; no "[" (a colour code) and no
-  // control character but the line end, so the capture is the text less its escapes.
+  // control character but the line end, so the capture is the text less its escapes. The capture
+  // is compared as it grows: `expected` holds only what the capture file has not reached yet, so
+  // the soak's own memory stays small however long it runs.
   std::string expected;
   uint64_t sent = 0, seed = 25;
   auto nextLine = [&](std::string& wire) {
-    static const char* colours[] = {"\x1b[0;31m", "\x1b[1;32m", "\x1b[0;33;44m", "\x1b[1;36m", "\x1b[0m", "\x1b[5;35m"};
+    static const char* const colours[] = {"\x1b[0;31m", "\x1b[1;32m", "\x1b[0;33;44m", "\x1b[1;36m", "\x1b[0m", "\x1b[5;35m"};
     std::string text = std::to_string(sent) + ":";
     wire += text;
     expected += text;
@@ -464,10 +466,44 @@ int soak(const std::string& program, double seconds) {
     wire += "\r\n";
     expected += "\r\n";
   };
-  std::printf("%8s %12s %12s\n", "minute", "sent (MB)", "RSS (KB)");
+  uint64_t compared = 0;  // bytes of the capture file found equal so far
+  bool differs = false;
+  std::ifstream capture;
+  std::vector<char> chunk(1 << 20);
+  // Reads what the capture file gained since the last call and compares it with the front of
+  // `expected`; false once they differ (or the file has more than was sent).
+  auto compareCapture = [&] {
+    if (differs) return false;
+    if (!capture.is_open()) {
+      capture.open(dir + "/SOAK.CAP", std::ios::binary);
+      if (!capture.is_open()) return true;  // not created yet
+    }
+    capture.clear();
+    capture.seekg(static_cast<std::streamoff>(compared));
+    size_t used = 0;  // bytes of `expected` matched in this call
+    while (true) {
+      capture.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      size_t got = static_cast<size_t>(capture.gcount());
+      if (got == 0) break;
+      size_t n = std::min(got, expected.size() - used);
+      if (n < got || std::memcmp(chunk.data(), expected.data() + used, n) != 0) {
+        size_t same = 0;
+        while (same < n && chunk[same] == expected[used + same]) ++same;
+        std::printf("capture differs from the text sent less its escapes at byte %llu\n",
+                    static_cast<unsigned long long>(compared + same));
+        differs = true;
+        return false;
+      }
+      used += n;
+      compared += n;
+    }
+    expected.erase(0, used);
+    return true;
+  };
+  std::printf("%8s %12s %12s %14s\n", "minute", "sent (MB)", "RSS (KB)", "compared (MB)");
   long firstRss = rssKb(pid), peakRss = firstRss;
-  std::printf("%8d %12.1f %12ld\n", 0, 0.0, firstRss);
-  Clock::time_point start = Clock::now(), nextSample = start + std::chrono::minutes(1);
+  std::printf("%8d %12.1f %12ld %14.1f\n", 0, 0.0, firstRss, 0.0);
+  Clock::time_point start = Clock::now(), nextSample = start + std::chrono::minutes(1), nextCompare = start;
   constexpr double kBytesPerSecond = 10e6;
   std::string wire;
   while (secondsSince(start) < seconds) {
@@ -479,8 +515,12 @@ int soak(const std::string& program, double seconds) {
     sent += taken;
     if (taken != wire.size()) return fail("the terminal stopped taking the text");
     peakRss = std::max(peakRss, rssKb(pid));
+    if (Clock::now() >= nextCompare) {
+      if (!compareCapture()) return fail("the capture file is not the text sent");
+      nextCompare += std::chrono::seconds(2);
+    }
     if (Clock::now() >= nextSample) {
-      std::printf("%8.0f %12.1f %12ld\n", secondsSince(start) / 60, sent / 1e6, rssKb(pid));
+      std::printf("%8.0f %12.1f %12ld %14.1f\n", secondsSince(start) / 60, sent / 1e6, rssKb(pid), compared / 1e6);
       std::fflush(stdout);
       nextSample += std::chrono::minutes(1);
     }
@@ -492,21 +532,18 @@ int soak(const std::string& program, double seconds) {
   for (int i = 0; i < probes; ++i) expected += "\r\n";  // what the probes leave in the capture
   shell(tmux + " send-keys -t soak M-F10");
   if (!waitFor([&] { return log().find("Capture closed") != std::string::npos; }, 10)) return fail("capture did not close");
-  std::string captured = readFile(dir + "/SOAK.CAP");
+  bool same = compareCapture() && expected.empty();
   long lastRss = rssKb(pid);
   ::kill(pid, SIGTERM);
   waitFor([&] { return ::kill(pid, 0) != 0; }, 5);
   shell(tmux + " kill-server 2>/dev/null");
-  size_t same = 0;
-  while (same < captured.size() && same < expected.size() && captured[same] == expected[same]) ++same;
   std::printf("sent %.1f MB in %.0f s (%.1f MB/s), all shown after %.0f s; RSS %ld KB at the start, %ld KB at the end, "
               "%ld KB at most\n",
               sent / 1e6, sendingSeconds, sent / 1e6 / sendingSeconds, allShownSeconds, firstRss, lastRss, peakRss);
-  bool equal = captured == expected;
-  if (equal) {
-    std::printf("capture: %zu bytes, equal to the text sent less its escapes\n", captured.size());
+  if (same) {
+    std::printf("capture: %llu bytes, equal to the text sent less its escapes\n", static_cast<unsigned long long>(compared));
   } else {
-    std::printf("capture: %zu bytes, expected %zu; they differ from byte %zu\n", captured.size(), expected.size(), same);
+    if (!differs) std::printf("capture: %llu bytes equal, then %zu bytes missing\n", static_cast<unsigned long long>(compared), expected.size());
     std::fprintf(stderr, "kept %s\n", dir.c_str());
     return 1;
   }
