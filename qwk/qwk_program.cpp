@@ -5,6 +5,7 @@
 #include "qwk/packet_name.h"
 #include "qwk/packet_unpack.h"
 #include "qwk/reply_composer.h"
+#include "qwk/reply_packet.h"
 
 namespace korv::qwk {
 
@@ -17,15 +18,6 @@ std::string askPacketName(Machine& m) {
   m.screen().write("QWK File to use?: ");
   bool ended = false;  // a name typed without Enter before the input ended still counts
   return m.keyboard().readLine(m.screen(), kMaxLine, ended);
-}
-
-void runPacker(QwkSession& s) {
-  RunOptions options;
-  options.output = &s.lastOutput;
-  ProgramResult r = s.machine.runProgram("PKZIP.EXE", s.packetBaseName + ".REP " + s.packetBaseName + ".MSG", options);
-  s.lastDosError = r.dosError;
-  if (r.dosError != 0) qwkFatalError(s, FatalKind::archiverNotStarted, "PKZIP.EXE");
-  if (r.exitCode != 0) qwkFatalError(s, FatalKind::archiverFailed);
 }
 
 void readPacketTexts(QwkSession& s) {
@@ -64,7 +56,7 @@ int runKorvqwkWith(Machine& machine, const QwkLimits& limits) {
   MessageReader reader(s, [&s](QwkHeader& header) { composeReply(s, header); });
   reader.run();
 
-  if (s.replyCount > 0) runPacker(s);
+  if (s.replyCount > 0) packReplies(s);
   for (const char* file : {"CONTROL.DAT", "DOOR.ID", "MESSAGES.DAT"}) {
     if (machine.files().exists(file)) (void)machine.files().remove(file);
   }

@@ -36,7 +36,8 @@ struct QwkSession {
   int lastDosError = 0;
   // What the last archiver wrote to its standard output and error, shown when it fails.
   std::string lastOutput;
-  // Where the packet is unpacked; shared with the shutdown handler, which removes it at any end.
+  // Where the packet is unpacked and the replies are packed; shared with the shutdown handler,
+  // which removes it at any end.
   std::shared_ptr<WorkDirectory> work = std::make_shared<WorkDirectory>();
 
   // The name of a conference, read afresh from CONTROL.DAT each time; empty when none.

@@ -1,9 +1,9 @@
 #pragma once
-// The reader's own directory for unpacking a packet: made fresh inside the current directory
-// (so taking a member out of it is a rename on the same file system) under a name nobody can
-// guess and with only the user's access (mkdtemp), and removed with everything in it when the run
-// ends, whichever way it ends: the program's shutdown handler removes it, and so does the
-// destructor.
+// The reader's own directory for unpacking a packet and for packing the replies: made fresh
+// beside the files it serves (the current directory, the REP packet's directory), so that taking
+// a file out of it is a rename on the same file system, under a name nobody can guess and with
+// only the user's access (mkdtemp), and removed with everything in it when the run ends, whichever
+// way it ends: the program's shutdown handler removes it, and so does the destructor.
 
 #include <string>
 

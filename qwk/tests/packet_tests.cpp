@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "platform/sim/fixtures.h"
 #include "qwk/tests/qwk_test_support.h"
@@ -88,7 +89,15 @@ TEST(PacketNames, DirectoryKeepsTheReplyBesideThePacket) {
   EXPECT_TRUE(rig.dir.exists("MESSAGES.DAT") == false);
   ASSERT_TRUE(rig.dir.exists("MAIL.D/MYBBS.MSG"));
   EXPECT_TRUE(rig.dir.exists("MAIL.D/MYBBS.REP"));
-  EXPECT_EQ(rig.m->programCalls().back().commandLine, "MAIL.D\\MYBBS.REP MAIL.D\\MYBBS.MSG");
+  // zip adds the replies to a copy in a work directory beside the packet, gone at the end.
+  EXPECT_TRUE(std::regex_match(rig.m->programCalls().back().commandLine,
+                               std::regex(R"(MAIL\.D\\korvqwk\.\w{6}\\MYBBS\.REP MAIL\.D\\MYBBS\.MSG)")))
+      << rig.m->programCalls().back().commandLine;
+  for (const std::string& directory : {rig.dir.path(), rig.dir.file("MAIL.D")}) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      EXPECT_NE(entry.path().filename().string().rfind(WorkDirectory::kPrefix, 0), 0u) << entry.path();
+    }
+  }
   // The board's name alone identifies the reply file.
   EXPECT_EQ(rig.dir.read("MAIL.D/MYBBS.MSG").substr(0, 128), testing::pad("MYBBS", 128));
 }

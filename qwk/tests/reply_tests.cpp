@@ -2,6 +2,8 @@
 // the packing at the end of the run.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "qwk/tests/qwk_test_support.h"
 
 namespace korv::qwk {
@@ -54,9 +56,11 @@ TEST(ReplyFile, ByteForByte) {
   EXPECT_EQ(h.substr(123, 5), std::string("\x02\x00\x00\x00 ", 5));
   EXPECT_EQ(file.substr(256), pad(text, 128 * (blocks - 1)));
   EXPECT_FALSE(rig.dir.exists("MESSAGE"));
-  // Packed at the end: zip of the reply file into the REP packet, once.
+  // Packed at the end: zip of the reply file into the REP packet, once, through a work directory.
   EXPECT_EQ(rig.calls("PKZIP.EXE"), 1);
-  EXPECT_EQ(rig.m->programCalls().back().commandLine, "MYBBS.REP MYBBS.MSG");
+  EXPECT_TRUE(std::regex_match(rig.m->programCalls().back().commandLine,
+                               std::regex(R"(korvqwk\.\w{6}\\MYBBS\.REP MYBBS\.MSG)")))
+      << rig.m->programCalls().back().commandLine;
   EXPECT_EQ(testing::shell("cd '" + rig.dir.path() + "' && unzip -p MYBBS.REP MYBBS.MSG | cmp -s - MYBBS.MSG"), 0);
   EXPECT_TRUE(rig.dir.exists("MYBBS.MSG"));
 }
