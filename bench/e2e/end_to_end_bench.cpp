@@ -8,6 +8,10 @@
 // korvalin runs in a pipeline (standard output /dev/null), so its time is that of the whole
 // receive path without a terminal's drawing. Its time counts from the connection to its exit,
 // less the same for a stream of a few bytes (the dial, the settling after the hang-up, the exit).
+// Beside the wall clock each row gives the reader's CPU time (cpu_s, user and system) and the MB/s
+// on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
+// least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
+// since the wall clock also counts the waits for a core.
 // KORV_BENCH_STREAM_BYTES shortens the streams; KORV_BENCH_KORVALIN names another korvalin binary
 // (an earlier build, for a before-and-after comparison in one run).
 
