@@ -226,7 +226,8 @@ void reportTime(benchmark::State& state, const std::string& name, size_t bytes, 
 }
 
 void BM_Cat(benchmark::State& state, bool bbs) {
-  for (auto _ : state) reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(), runCat(stream(bbs)));
+  for (auto _ : state)
+    reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(), runCat(stream(bbs)));
 }
 
 void BM_LibvtermSocket(benchmark::State& state, bool bbs) {
@@ -256,7 +257,8 @@ void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
       state.SkipWithError("the stream took no longer than an empty run: the machine was too busy to tell");
       break;
     }
-    reportTime(state, name, text.size(), {run.time.seconds - base.seconds, std::max(run.time.cpuSeconds - base.cpuSeconds, 0.0)});
+    const Timing streamTime = {run.time.seconds - base.seconds, std::max(run.time.cpuSeconds - base.cpuSeconds, 0.0)};
+    reportTime(state, name, text.size(), streamTime);
   }
 }
 

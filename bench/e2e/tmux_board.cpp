@@ -49,9 +49,10 @@ int serve(size_t bytes, const std::string& marker, bool telnet) {
     std::fflush(stdout);
     while (!server.accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The steady clock's accept time on the system clock, which the script's clock reads.
-    const auto start = std::chrono::system_clock::now() - (korv::bench::StreamServer::Clock::now() - server.acceptedAt());
-    std::printf("accepted %lld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()));
+    const auto sinceAccept = korv::bench::StreamServer::Clock::now() - server.acceptedAt();
+    const auto start = std::chrono::system_clock::now() - sinceAccept;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch());
+    std::printf("accepted %lld\n", static_cast<long long>(nanoseconds.count()));
     std::fflush(stdout);
   }
   std::printf("done\n");
