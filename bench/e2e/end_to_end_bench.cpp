@@ -8,6 +8,10 @@
 // korvalin runs in a pipeline (standard output /dev/null), so its time is that of the whole
 // receive path without a terminal's drawing. Its time counts from the connection to its exit,
 // less the same for a stream of a few bytes (the dial, the settling after the hang-up, the exit).
+// Beside the wall clock each row gives the reader's CPU time (cpu_s, user and system) and the MB/s
+// on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
+// least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
+// since the wall clock also counts the waits for a core.
 // KORV_BENCH_STREAM_BYTES shortens the streams; KORV_BENCH_KORVALIN names another korvalin binary
 // (an earlier build, for a before-and-after comparison in one run).
 
@@ -15,22 +19,23 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 
+#include "bench/e2e/stream_server.h"
 #include "bench/emulation/bbs_stream.h"
 #include "bench/emulation/libvterm_reference.h"
 #include "config/settings.h"
@@ -43,6 +48,8 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using korv::bench::StreamServer;
+using korv::bench::telnetEscaped;
 
 size_t streamBytes() {
   const char* text = std::getenv("KORV_BENCH_STREAM_BYTES");
@@ -56,80 +63,6 @@ const std::string& stream(bool bbs) {
   return bbs ? board : plain;
 }
 
-// A telnet peer sends a data byte FFh twice.
-std::string telnetEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 64);
-  for (char c : text) {
-    out += c;
-    if (static_cast<uint8_t>(c) == 0xFF) out += c;
-  }
-  return out;
-}
-
-// One connection: the stream sent as fast as the reader takes it, whatever comes back read and
-// dropped (an unread byte at close would reset the connection and lose the reader's last data),
-// then the sending side closed and the reader's close awaited.
-class StreamServer {
- public:
-  explicit StreamServer(const std::string& bytes) : bytes_(bytes) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 1) != 0)
-      std::abort();
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StreamServer() {
-    thread_.join();
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-  bool accepted() const { return accepted_.load(); }
-  Clock::time_point acceptedAt() const { return acceptedAt_; }
-
- private:
-  void serve() {
-    int fd = ::accept(listener_, nullptr, nullptr);
-    acceptedAt_ = Clock::now();
-    accepted_ = true;
-    if (fd < 0) return;
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
-    size_t sent = 0;
-    char sink[65536];
-    while (sent < bytes_.size()) {
-      pollfd p{fd, POLLIN | POLLOUT, 0};
-      if (::poll(&p, 1, -1) <= 0) continue;
-      if (p.revents & POLLIN) {
-        if (::read(fd, sink, sizeof sink) == 0) break;
-      }
-      if (p.revents & POLLOUT) {
-        ssize_t n = ::send(fd, bytes_.data() + sent, bytes_.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) sent += static_cast<size_t>(n);
-      }
-      if (p.revents & (POLLERR | POLLHUP)) break;
-    }
-    ::shutdown(fd, SHUT_WR);
-    ::fcntl(fd, F_SETFL, 0);
-    while (::read(fd, sink, sizeof sink) > 0) {
-    }
-    ::close(fd);
-  }
-
-  const std::string& bytes_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> accepted_{false};
-  Clock::time_point acceptedAt_{};
-};
-
 int connectTo(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -142,8 +75,26 @@ int connectTo(int port) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double cpuSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The wall clock from the connection to the end, and the CPU time (user and system) of the reader
+// alone: on a loaded machine the wall clock counts the waits for a core, the CPU time does not.
+struct Timing {
+  double seconds = 0;
+  double cpuSeconds = 0;
+};
+
 // `cat` from the socket to /dev/null.
-double runCat(const std::string& bytes) {
+Timing runCat(const std::string& bytes) {
   StreamServer server(bytes);
   const auto start = Clock::now();
   int fd = connectTo(server.port());
@@ -157,15 +108,17 @@ double runCat(const std::string& bytes) {
   }
   ::close(fd);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  return seconds(Clock::now() - start);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  return {seconds(Clock::now() - start), cpuSeconds(usage)};
 }
 
 // libvterm on an 80x25 screen, fed what each read of the socket gives (4 KiB at most, as the
 // in-process reference takes it).
-double runLibvtermSocket(const std::string& bytes) {
+Timing runLibvtermSocket(const std::string& bytes) {
   StreamServer server(bytes);
   const auto start = Clock::now();
+  const double cpuStart = threadCpuSeconds();
   int fd = connectTo(server.port());
   VTerm* vt = vterm_new(25, 80);
   vterm_set_utf8(vt, 0);
@@ -182,7 +135,7 @@ double runLibvtermSocket(const std::string& bytes) {
   vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
   benchmark::DoNotOptimize(cell);
   vterm_free(vt);
-  return seconds(Clock::now() - start);
+  return {seconds(Clock::now() - start), threadCpuSeconds() - cpuStart};
 }
 
 long statusKiB(pid_t pid, const char* field) {
@@ -195,7 +148,7 @@ long statusKiB(pid_t pid, const char* field) {
 }
 
 struct KorvalinRun {
-  double seconds = 0;
+  Timing time;
   long rssStartKiB = 0, rssEndKiB = 0, peakKiB = 0;
 };
 
@@ -239,7 +192,11 @@ KorvalinRun runKorvalin(const std::string& bytes, bool modem) {
       closed = true;
       run.rssStartKiB = statusKiB(pid, "VmRSS:");
     }
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    rusage usage{};
+    if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+      run.time.cpuSeconds = cpuSeconds(usage);
+      break;
+    }
     if (closed) {
       const long rss = statusKiB(pid, "VmRSS:");
       if (rss > 0) run.rssEndKiB = rss;
@@ -248,23 +205,35 @@ KorvalinRun runKorvalin(const std::string& bytes, bool modem) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  run.seconds = seconds(Clock::now() - server.acceptedAt());
+  run.time.seconds = seconds(Clock::now() - server.acceptedAt());
   return run;
 }
 
 std::map<std::string, KorvalinRun> memory;
+// MB/s on the CPU time of each benchmark, by its name without the "/iterations:1/manual_time".
+std::map<std::string, double> cpuRates;
 
-void reportTime(benchmark::State& state, size_t bytes, double time) {
-  state.SetIterationTime(time);
+const char* kindName(bool bbs) { return bbs ? "Bbs" : "Plain"; }
+
+void reportTime(benchmark::State& state, const std::string& name, size_t bytes, Timing time) {
+  state.SetIterationTime(time.seconds);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  // Plain values, not rates: the library would divide a rate by the wall clock.
+  state.counters["cpu_s"] = time.cpuSeconds;
+  const double rate = time.cpuSeconds > 0 ? static_cast<double>(bytes) / time.cpuSeconds / 1e6 : 0;
+  state.counters["cpu_MB/s"] = rate;
+  cpuRates[name] = rate;
 }
 
 void BM_Cat(benchmark::State& state, bool bbs) {
-  for (auto _ : state) reportTime(state, stream(bbs).size(), runCat(stream(bbs)));
+  for (auto _ : state)
+    reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(), runCat(stream(bbs)));
 }
 
 void BM_LibvtermSocket(benchmark::State& state, bool bbs) {
-  for (auto _ : state) reportTime(state, stream(bbs).size(), runLibvtermSocket(stream(bbs)));
+  for (auto _ : state)
+    reportTime(state, std::string("BM_LibvtermSocket/") + kindName(bbs), stream(bbs).size(),
+               runLibvtermSocket(stream(bbs)));
 }
 
 void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
@@ -272,17 +241,24 @@ void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
   const std::string sent = modem ? telnetEscaped(text) : text;
   const std::string tiny = "\r\n";
   for (auto _ : state) {
-    // The fixed cost is the fastest of a few empty runs: on a shared machine a stall only adds, and
-    // one slow empty run would otherwise be taken from the stream's time.
-    double base = runKorvalin(tiny, modem).seconds;
-    for (int i = 0; i < 2; ++i) base = std::min(base, runKorvalin(tiny, modem).seconds);
+    // The fixed cost is the fastest of a few empty runs, on the wall clock and on the CPU each: on a
+    // shared machine a stall only adds, and one slow empty run would otherwise be taken from the
+    // stream's time.
+    Timing base = runKorvalin(tiny, modem).time;
+    for (int i = 0; i < 2; ++i) {
+      const Timing empty = runKorvalin(tiny, modem).time;
+      base.seconds = std::min(base.seconds, empty.seconds);
+      base.cpuSeconds = std::min(base.cpuSeconds, empty.cpuSeconds);
+    }
     KorvalinRun run = runKorvalin(sent, modem);
-    memory[std::string("BM_Korvalin/") + (bbs ? "Bbs" : "Plain") + (modem ? "Modem" : "Tcp")] = run;
-    if (run.seconds <= base) {
+    const std::string name = std::string("BM_Korvalin/") + kindName(bbs) + (modem ? "Modem" : "Tcp");
+    memory[name] = run;
+    if (run.time.seconds <= base.seconds) {
       state.SkipWithError("the stream took no longer than an empty run: the machine was too busy to tell");
       break;
     }
-    reportTime(state, text.size(), run.seconds - base);
+    const Timing streamTime = {run.time.seconds - base.seconds, std::max(run.time.cpuSeconds - base.cpuSeconds, 0.0)};
+    reportTime(state, name, text.size(), streamTime);
   }
 }
 
@@ -301,22 +277,31 @@ class EndToEndReporter : public korv::bench::RateReporter {
  public:
   void Finalize() override {
     RateReporter::Finalize();
+    const std::string suffix = "/iterations:1/manual_time";
     for (const char* kind : {"Bbs", "Plain"}) {
-      const double cat = rate(std::string("BM_Cat/") + kind + "/iterations:1/manual_time");
-      const double vterm = rate(std::string("BM_LibvtermSocket/") + kind + "/iterations:1/manual_time");
-      std::printf("%-5s stream: cat %.1f MB/s, libvterm %.1f MB/s (MB = 10^6 bytes)\n", kind, cat, vterm);
+      const std::string catName = std::string("BM_Cat/") + kind, vtermName = std::string("BM_LibvtermSocket/") + kind;
+      const double cat = rate(catName + suffix), vterm = rate(vtermName + suffix);
+      const double catCpu = cpuRates[catName], vtermCpu = cpuRates[vtermName];
+      std::printf("%-5s stream: cat %.1f MB/s (CPU %.1f MB/s), libvterm %.1f MB/s (CPU %.1f MB/s) (MB = 10^6 bytes)\n",
+                  kind, cat, catCpu, vterm, vtermCpu);
       for (const char* way : {"Modem", "Tcp"}) {
-        const std::string name = std::string("BM_Korvalin/") + kind + way + "/iterations:1/manual_time";
-        const double ours = rate(name);
+        const std::string name = std::string("BM_Korvalin/") + kind + way;
+        const double ours = rate(name + suffix);
         if (ours == 0) {
           std::printf("  korvalin %-5s not measured (see its row above)\n", way);
           continue;
         }
-        const KorvalinRun& run = memory[name.substr(0, name.size() - std::string("/iterations:1/manual_time").size())];
+        const KorvalinRun& run = memory[name];
         std::printf("  korvalin %-5s %.1f MB/s: %.2f x libvterm, %.2f x cat; RSS %ld KiB at the start, %ld KiB at the "
                     "end, peak %ld KiB\n",
                     way, ours, vterm > 0 ? ours / vterm : 0, cat > 0 ? ours / cat : 0, run.rssStartKiB,
                     run.rssEndKiB, run.peakKiB);
+        // On the CPU: korvalin's process (user and system, less an empty run's) against libvterm's
+        // thread, each with its own reads of the socket; the figure to quote on a loaded machine.
+        const double oursCpu = cpuRates[name];
+        std::printf("  korvalin %-5s CPU %.2f s, %.1f MB/s: %.2f x libvterm on CPU, %.2f x cat on CPU\n", way,
+                    oursCpu > 0 ? static_cast<double>(streamBytes()) / 1e6 / oursCpu : 0, oursCpu,
+                    vtermCpu > 0 ? oursCpu / vtermCpu : 0, catCpu > 0 ? oursCpu / catCpu : 0);
       }
     }
   }
