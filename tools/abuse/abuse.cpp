@@ -846,7 +846,7 @@ int main(int argc, char** argv) {
           if (!board.markerSeen()) board.readUntil("~", 10);
           char when[96];
           if (board.markerSeen())
-            std::snprintf(when, sizeof when, "the key typed during it reached the board %.1f s later",
+            std::snprintf(when, sizeof when, "the key typed a second in reached the board %.1f s later",
                           std::chrono::duration<double>(*board.markerSeen() - *typedDuring).count());
           o.note += (o.note.empty() ? "" : "; ") + std::string(board.markerSeen() ? when : "THE KEY TYPED DURING IT WAS LOST");
           if (!board.markerSeen()) o.ok = false;
