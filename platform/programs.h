@@ -48,6 +48,10 @@ class ChildLine {
     (void)data;
     (void)size;
   }
+  // True once the call is gone (the carrier dropped while the child ran). The machine then ends
+  // the child: a transfer program on a line nobody is at waits out its time-outs and retries,
+  // minutes of them, where the DOS programs watched the carrier and stopped at once.
+  virtual bool dropped() { return false; }
 };
 
 struct RunOptions {

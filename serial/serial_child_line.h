@@ -22,7 +22,9 @@ class SerialChildLine : public ChildLine {
  public:
   static constexpr size_t kPendingLimit = 64 * 1024;
 
-  explicit SerialChildLine(SerialDriver& driver) : driver_(driver) {}
+  // The carrier is looked at once here: a line that had none (a cable with DCD not wired) never
+  // counts as dropped.
+  explicit SerialChildLine(SerialDriver& driver) : driver_(driver), hadCarrier_(driver.carrierDetected()) {}
   void fromChild(const uint8_t* data, size_t size) override;
   size_t toChild(uint8_t* data, size_t capacity) override;
   // The child's leftovers go back in front of the receive ring, for the terminal.
@@ -32,11 +34,13 @@ class SerialChildLine : public ChildLine {
   }
   // Bytes from the child not yet in the transmit queue.
   size_t pendingBytes() const { return pending_.size(); }
+  bool dropped() override { return hadCarrier_ && !driver_.carrierDetected(); }
   // Moves waiting child bytes into the transmit queue as far as it has room.
   void drain();
 
  private:
   SerialDriver& driver_;
+  bool hadCarrier_;
   std::deque<uint8_t> pending_;
 };
 

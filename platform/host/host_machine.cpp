@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <optional>
 
 #include "platform/host/host_pipeline.h"
 #include "platform/host/host_printer.h"
@@ -38,6 +39,8 @@ constexpr uint64_t kFrameMicros = 5000;
 constexpr uint64_t kBusyLookMicros = 1000;
 // The terminal bell rings at most this often: a tune's notes are not a row of bells.
 constexpr uint64_t kBellIntervalMicros = 100000;
+// A transfer program whose call has gone gets this long to end on SIGTERM before it is killed.
+constexpr uint64_t kDroppedGraceMicros = 2000000;
 
 uint64_t monotonicMicros() {
   timespec ts{};
@@ -415,11 +418,20 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
       break;
     }
   };
+  // When the call goes while the child runs: asked to stop, then killed if it has not within
+  // kDroppedGraceMicros.
+  std::optional<uint64_t> droppedAt;
   while (!child.finished()) {
     if (int sig = signals_->terminationRequested()) {
       child.terminate();
       child.wait();
       halt(128 + sig);
+    }
+    if (options.line && !droppedAt && options.line->dropped()) {
+      droppedAt = nowMicros();
+      child.terminate();
+    } else if (droppedAt && nowMicros() - *droppedAt >= kDroppedGraceMicros) {
+      child.kill();
     }
     if (options.line && !lineEnded_) {
       childFd_ = child.lineFd();

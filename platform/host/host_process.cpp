@@ -247,6 +247,10 @@ void HostChild::terminate() {
   if (pid_ > 0) ::kill(pid_, SIGTERM);
 }
 
+void HostChild::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
 ChildOutput::ChildOutput() : fd_(::memfd_create("korv-child-output", MFD_CLOEXEC)) {}
 
 ChildOutput::~ChildOutput() {

@@ -50,7 +50,8 @@ class HostChild {
   bool finished();
   // Blocks until the child ends; returns its exit code.
   int wait();
-  void terminate();
+  void terminate();  // SIGTERM
+  void kill();       // SIGKILL
   int exitCode() const { return exitCode_; }
 
  private:

@@ -32,15 +32,21 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/settings.h"
+#include "tools/abuse/zmodem_frames.h"
+
+// Below, beside the soak.
+bool waitFor(const std::function<bool()>& condition, double seconds);
 
 namespace {
 
+namespace zmodem = korvabuse::zmodem;
 using Clock = std::chrono::steady_clock;
 constexpr long kRssBoundKb = 64 * 1024;
 
@@ -144,6 +150,15 @@ class Board {
   // When the key marker "~" was first read since the last forgetMarker(); nullopt before.
   std::optional<Clock::time_point> markerSeen() const { return markerSeen_; }
   void forgetMarker() { markerSeen_.reset(); }
+  // Everything read from now on is also kept here, for a case that parses the terminal's answers.
+  void keep() { keeping_ = true; }
+  std::string& kept() { return kept_; }
+  // Reads what comes within `seconds`, once; false when the terminal closed.
+  bool readFor(double seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(seconds * 1000)) != 1) return true;
+    return readSome();
+  }
   void close() {
     ::close(fd_);
     fd_ = -1;
@@ -157,6 +172,7 @@ class Board {
     received_ += static_cast<size_t>(n);
     reports_ += static_cast<size_t>(std::count(buffer, buffer + n, 'R'));
     if (!markerSeen_ && std::memchr(buffer, '~', static_cast<size_t>(n))) markerSeen_ = Clock::now();
+    if (keeping_) kept_.append(buffer, static_cast<size_t>(n));
     tail_.append(buffer, static_cast<size_t>(n));
     if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
     return true;
@@ -164,15 +180,23 @@ class Board {
   int listener_ = -1, fd_ = -1, port_ = 0;
   size_t received_ = 0, reports_ = 0;
   std::string tail_;  // the last bytes received, where readUntil looks
+  bool keeping_ = false;
+  std::string kept_;
   std::optional<Clock::time_point> markerSeen_;
 };
 
 // SCRIPTS.CFG with the interpreters on and the session log KORV.LOG, and the machine configuration
-// with COM1 as `com1`.
-void writeFiles(const std::string& dir, const std::string& com1) {
+// with COM1 as `com1`. With `autoDownload`, Zmodem's auto-download is on and receives into the
+// directory DL, so that whatever lands beside it is outside the download directory.
+void writeFiles(const std::string& dir, const std::string& com1, bool autoDownload = false) {
   korv::Settings s;
   s.logFileName = "KORV.LOG";
   s.ansiOn = s.avatarOn = s.fcolorOn = true;
+  if (autoDownload) {
+    s.autoUpload = true;
+    s.downloadDir = "DL\\";
+    std::filesystem::create_directory(dir + "/DL");
+  }
   std::ofstream(dir + "/SCRIPTS.CFG", std::ios::binary) << korv::formatSettings(s);
   std::ofstream(dir + "/korvmach.cfg") << "com1 = " << com1 << "\nmouse = off\nspeaker = bell\nprinter = file\n";
 }
@@ -187,8 +211,9 @@ std::string readFile(const std::string& path) {
 // korvalin in a directory of its own, its keys from a pipe, its memory sampled meanwhile.
 class Korvalin {
  public:
-  Korvalin(const std::string& program, const std::string& dir, const std::string& com1) : dir_(dir) {
-    writeFiles(dir, com1);
+  Korvalin(const std::string& program, const std::string& dir, const std::string& com1, bool autoDownload)
+      : dir_(dir) {
+    writeFiles(dir, com1, autoDownload);
     int keys[2];
     if (::pipe(keys) != 0) std::exit(2);
     pid_ = ::fork();
@@ -249,6 +274,8 @@ class Korvalin {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : 256 + WTERMSIG(status_);
   }
   std::string log() const { return readFile(dir_ + "/KORV.LOG"); }
+  const std::string& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
 
  private:
   std::string dir_;
@@ -267,6 +294,9 @@ struct Outcome {
   size_t sent = 0;
   std::string note;
   bool keyCheck = true;  // wait until all was dealt with, then type a key and wait for it at the board
+  // False for a case that runs a transfer: a key typed meanwhile waits for the transfer's end, as
+  // the transfer program has the line; when it arrived goes into the note instead.
+  bool keyWhile = true;
   bool ok = true;
 };
 
@@ -275,6 +305,7 @@ struct Case {
   Line line;
   bool boardReads;  // while the case runs; a board that does not read has the smallest window
   std::function<Outcome(Board&, Korvalin&, bool shortRun)> run;
+  bool autoDownload = false;  // Zmodem auto-download on, into DL
 };
 
 std::string repeat(std::string_view piece, size_t times) {
@@ -298,6 +329,163 @@ Outcome carrierLoss(Korvalin& k) {
   std::snprintf(note, sizeof note, "carrier loss logged after %.1f s", secondsSince(closed));
   o.note = o.ok ? note : "carrier loss NOT logged within 5 s";
   return o;
+}
+
+// The transfer program korvalin started: its child process, or -1 when it has none.
+pid_t childOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  long pid = -1;
+  return children >> pid ? static_cast<pid_t>(pid) : -1;
+}
+
+// The board's side of a Zmodem session, for the cases that send files: it plays the sender, reads
+// the receiver's answers from what the terminal sends and waits for them.
+class ZmodemBoard {
+ public:
+  ZmodemBoard(Board& board, Korvalin& korvalin) : board_(board), korvalin_(korvalin) { board_.keep(); }
+  size_t sent() const { return sent_; }
+
+  // The first of the receiver's headers of one of `types` within `seconds`; nullopt when none came
+  // (or the terminal closed). Other headers met on the way are dropped.
+  std::optional<zmodem::Header> await(std::initializer_list<int> types, double seconds) {
+    Clock::time_point start = Clock::now();
+    for (;;) {
+      while (std::optional<zmodem::Header> h = zmodem::takeHexHeader(board_.kept()))
+        if (std::find(types.begin(), types.end(), h->type) != types.end()) return h;
+      // Five CANs: the receiver cancelled the session (a real receiver's answer to a name it
+      // refuses outright).
+      if (board_.kept().find("\x18\x18\x18\x18\x18") != std::string::npos) {
+        board_.kept().clear();
+        return zmodem::Header{zmodem::kCan, 0};
+      }
+      if (secondsSince(start) >= seconds || !board_.readFor(0.02)) return std::nullopt;
+    }
+  }
+  // What a board sends when the user has asked for a download: the command line for the user's
+  // terminal to see, and ZRQINIT, whose start the terminal's detector knows. True once the
+  // receiver answers with ZRINIT. As real senders do, the offer is made again when no answer
+  // comes (after a quiet pause, which the detector's rest after a transfer wants).
+  bool start() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) pause();
+      board_.kept().clear();
+      put("rz\r" + zmodem::hexHeader(zmodem::kRqInit));
+      std::optional<zmodem::Header> h = await({zmodem::kRInit}, 5);
+      if (h && h->type == zmodem::kRInit) return true;
+    }
+    return false;
+  }
+  // ZFILE with `name`: the receiver's answer (ZRPOS to have the file, ZSKIP not to, ...).
+  std::optional<zmodem::Header> offer(std::string_view name, uint64_t size) {
+    put(zmodem::binaryHeader32(zmodem::kFile) +
+        zmodem::dataSubpacket32(zmodem::fileInformation(name, size, kFileTime), zmodem::End::kW));
+    return await({zmodem::kRPos, zmodem::kSkip, zmodem::kFErr, zmodem::kAbort, zmodem::kRInit, zmodem::kNak,
+                  zmodem::kCan, zmodem::kFin},
+                 10);
+  }
+  // ZDATA from `position`, in subpackets of 1 KB that need no answer; the bytes sent.
+  size_t data(uint32_t position, std::string_view bytes) {
+    std::string frame = zmodem::binaryHeader32(zmodem::kData, position);
+    for (size_t at = 0; at < bytes.size(); at += 1024)
+      frame += zmodem::dataSubpacket32(bytes.substr(at, 1024), zmodem::End::kG);
+    return put(frame);
+  }
+  // A whole file from the start, then ZEOF: true once the receiver asks for the next one.
+  bool wholeFile(std::string_view bytes) {
+    put(zmodem::binaryHeader32(zmodem::kData) + zmodem::dataSubpacket32(bytes, zmodem::End::kE) +
+        zmodem::hexHeader(zmodem::kEof, static_cast<uint32_t>(bytes.size())));
+    return await({zmodem::kRInit}, 10).has_value();
+  }
+  // ZFIN, the receiver's ZFIN and "over and out".
+  bool finish() {
+    put(zmodem::hexHeader(zmodem::kFin));
+    bool answered = await({zmodem::kFin}, 10).has_value();
+    put("OO");
+    return answered;
+  }
+  // The board keeps quiet (reading all the while) until the terminal's transfer program has
+  // ended and its detector rests no more.
+  void pause() {
+    Clock::time_point start = Clock::now();
+    while (secondsSince(start) < 10 && childOf(korvalin_.pid()) > 0) board_.readFor(0.05);
+    start = Clock::now();
+    while (secondsSince(start) < 1.5) board_.readFor(0.05);
+  }
+
+  static constexpr uint64_t kFileTime = 1'500'000'000;  // the sender's file time: not "now"
+
+ private:
+  size_t put(std::string_view bytes) {
+    size_t n = board_.send(bytes, 10, true);
+    sent_ += n;
+    return n;
+  }
+  Board& board_;
+  Korvalin& korvalin_;
+  size_t sent_ = 0;
+};
+
+// What is under `dir` (paths relative to it, directories with a "/" at the end).
+std::set<std::string> treeOf(const std::string& dir) {
+  std::set<std::string> paths;
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::string path = std::filesystem::relative(it->path(), dir, ignored).string();
+    paths.insert(it->is_directory(ignored) ? path + "/" : path);
+  }
+  return paths;
+}
+
+// A name as the report shows it: control characters as \xNN, a long one cut.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (unsigned char c : name.substr(0, 24)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+    out += c < 32 || c >= 127 ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  if (name.size() > 24) out += "...(" + std::to_string(name.size()) + " bytes)";
+  return out.empty() ? "(empty)" : out;
+}
+
+// The file being received, in the terminal's receiving directory inside DL; its size, or -1.
+long receivingSize(const std::string& dir, const std::string& name) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/DL", ignored)) {
+    if (entry.path().filename().string().rfind(".korv-receiving-", 0) != 0) continue;
+    std::filesystem::path file = entry.path() / name;
+    if (std::filesystem::exists(file, ignored)) return static_cast<long>(std::filesystem::file_size(file, ignored));
+  }
+  return -1;
+}
+
+// Starts a download of a 1 MB file and sends its first 64 KB; true once the receiving program
+// has written at least 16 KB of it, so that what the case does next happens in the middle.
+bool halfwayThrough(ZmodemBoard& z, Korvalin& k, Outcome& o, const std::string& name) {
+  std::string text;
+  while (text.size() < (64 << 10)) text += "line " + std::to_string(text.size()) + " of a file that never ends\r\n";
+  text.resize(64 << 10);
+  if (!z.start()) return o.note = "the receiver did not start", false;
+  std::optional<zmodem::Header> answer = z.offer(name, 1 << 20);
+  if (!answer || answer->type != zmodem::kRPos) return o.note = "the receiver did not take the file", false;
+  z.data(0, text);
+  if (!waitFor([&] { return receivingSize(k.dir(), name) >= (16 << 10); }, 10))
+    return o.note = "the receiver wrote nothing", false;
+  return true;
+}
+
+// After a transfer that ended in the middle: what the download directory got of the file.
+std::string partialNote(Korvalin& k, const std::string& name, Outcome& o) {
+  std::string dl = k.dir() + "/DL/";
+  bool settled = waitFor([&] { return std::filesystem::exists(dl + name + ".partial"); }, 5);
+  std::error_code ignored;
+  bool whole = std::filesystem::exists(dl + name, ignored);
+  if (!settled || whole) o.ok = false;
+  if (whole) return "A PART OF THE FILE WAS STORED AS " + name;
+  if (!settled) return "THE PART RECEIVED WAS NOT KEPT AS " + name + ".partial";
+  return "the part received (" + std::to_string(std::filesystem::file_size(dl + name + ".partial", ignored) / 1024) +
+         " KB) kept as " + name + ".partial, no " + name;
 }
 
 std::vector<Case> cases() {
@@ -391,7 +579,81 @@ std::vector<Case> cases() {
          Outcome o = carrierLoss(k);
          o.sent = sent;
          return o;
-       }},
+       }},      {"a transfer program killed mid-transfer", Line::kRaw, true,
+       [](Board& b, Korvalin& k, bool) {
+         Outcome o;
+         o.keyWhile = false;
+         ZmodemBoard z(b, k);
+         if (!halfwayThrough(z, k, o, "PART.TXT")) return o.ok = false, o;
+         pid_t receiver = childOf(k.pid());
+         if (receiver <= 0) return o.ok = false, o.note = "NO TRANSFER PROGRAM TO KILL", o;
+         long got = receivingSize(k.dir(), "PART.TXT");
+         ::kill(receiver, SIGKILL);
+         o.sent = z.sent();
+         o.note = "receiver killed at " + std::to_string(got / 1024) + " KB; " + partialNote(k, "PART.TXT", o);
+         // The board gives up on its side; the call goes on with text.
+         o.sent += b.send("\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b\b\b\r\nStill here after the kill\r\n", 5, true);
+         return o;
+       },
+       true},
+      {"the remote closes during a Zmodem transfer", Line::kRaw, true,
+       [](Board& b, Korvalin& k, bool) {
+         Outcome o;
+         ZmodemBoard z(b, k);
+         if (!halfwayThrough(z, k, o, "CUT.TXT")) return o.ok = false, o;
+         o.sent = z.sent();
+         b.close();
+         Clock::time_point closed = Clock::now();
+         // Without the carrier the receiver would wait out its time-outs for minutes.
+         bool ended = waitFor([&] { return childOf(k.pid()) <= 0; }, 10);
+         char when[96];
+         std::snprintf(when, sizeof when, "the transfer program ended %.1f s after the close; ", secondsSince(closed));
+         Outcome loss = carrierLoss(k);
+         o.keyCheck = false;
+         o.ok = loss.ok && ended;
+         o.note = (ended ? std::string(when) : "THE TRANSFER PROGRAM WENT ON; ") + loss.note + "; " +
+                  partialNote(k, "CUT.TXT", o);
+         return o;
+       },
+       true},
+      {"Zmodem headers with hostile file names", Line::kRaw, true,
+       [](Board& b, Korvalin& k, bool) {
+         Outcome o;
+         o.keyWhile = false;
+         std::set<std::string> before = treeOf(k.dir());
+         const std::string names[] = {"../../x",          k.dir() + "/abs", "EVIL\x1b[2J\x1b[31m\x07\x01.TXT",
+                                      std::string(2000, 'N'), "CON",           "",
+                                      "SAFE.TXT"};
+         ZmodemBoard z(b, k);
+         std::string answers;
+         for (const std::string& name : names) {
+           z.pause();
+           std::string answer = "no session";
+           if (z.start()) {
+             std::optional<zmodem::Header> h = z.offer(name, 6);
+             answer = !h ? "no answer" : h->type == zmodem::kRPos ? "taken" : h->type == zmodem::kSkip ? "skipped" :
+                      h->type == zmodem::kCan ? "cancelled" : "frame " + std::to_string(h->type);
+             if (h && h->type == zmodem::kRPos && !z.wholeFile("hello\n")) answer += ", no ZRINIT after it";
+             if (h && h->type != zmodem::kCan && !z.finish()) answer += ", no ZFIN";
+           }
+           answers += (answers.empty() ? "" : ", ") + shown(name) + " " + answer;
+         }
+         z.pause();
+         std::string made;
+         for (const std::string& path : treeOf(k.dir()))
+           if (!before.count(path) && path != "screen.txt") made += (made.empty() ? "" : ", ") + shown(path);
+         // Only the plain names may have arrived, and only inside DL.
+         std::set<std::string> allowed{"DL/CON", "DL/SAFE.TXT"};
+         bool outside = false;
+         for (const std::string& path : treeOf(k.dir()))
+           if (!before.count(path) && path != "screen.txt" && !allowed.count(path)) outside = true;
+         if (outside || !std::filesystem::exists(k.dir() + "/DL/SAFE.TXT")) o.ok = false;
+         o.sent = z.sent();
+         o.note = "the receiver: " + answers + "; new files: " + (made.empty() ? "none" : made) +
+                  (outside ? "; A FILE OUTSIDE THE RULES" : "");
+         return o;
+       },
+       true},
   };
 }
 
@@ -580,7 +842,7 @@ int main(int argc, char** argv) {
     {
       Board board(!c.boardReads);
       std::string com1 = c.line == Line::kRaw ? "tcp:127.0.0.1:" + std::to_string(board.port()) : "modem";
-      Korvalin k(program, dir, com1);
+      Korvalin k(program, dir, com1, c.autoDownload);
       if (c.line == Line::kTelnet) k.type("ATDT127.0.0.1:" + std::to_string(board.port()) + "\r");
       if (!board.accept(15)) {
         held = "korvalin did not call";
@@ -616,7 +878,16 @@ int main(int argc, char** argv) {
         done = true;
         typist.join();
         bool duringLate = false;
-        if (typedDuring && c.boardReads && o.keyCheck) {
+        if (typedDuring && c.boardReads && o.keyCheck && !o.keyWhile) {
+          // Typed while the transfer had the line: it goes to the board once the terminal has it back.
+          if (!board.markerSeen()) board.readUntil("~", 10);
+          char when[96];
+          if (board.markerSeen())
+            std::snprintf(when, sizeof when, "the key typed a second in reached the board %.1f s later",
+                          std::chrono::duration<double>(*board.markerSeen() - *typedDuring).count());
+          o.note += (o.note.empty() ? "" : "; ") + std::string(board.markerSeen() ? when : "THE KEY TYPED DURING IT WAS LOST");
+          if (!board.markerSeen()) o.ok = false;
+        } else if (typedDuring && c.boardReads && o.keyCheck) {
           // Still in flight when the case's sending ended: the board reads on until it comes.
           if (!board.markerSeen()) board.readUntil("~", 1);
           duringLate = !board.markerSeen() || std::chrono::duration<double>(*board.markerSeen() - *typedDuring).count() >= 1;

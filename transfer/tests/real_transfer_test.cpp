@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -252,6 +253,37 @@ TEST_F(RealTransfer, AUserProtocolBatchFileRunsAShellScriptWithTheArgumentTexts)
   EXPECT_EQ(dir.read("GOT.TXT"), "got");
   ASSERT_EQ(got.arrivals.size(), 1u);
   EXPECT_EQ(got.arrivals[0].outcome, ArrivalOutcome::Kept);
+}
+
+// The board gone in the middle of a file: the receiver is ended with the call rather than left to
+// wait out its time-outs, and the part it got is kept as a part.
+TEST_F(RealTransfer, TheRemoteGoingMidTransferEndsTheReceiverAtOnce) {
+  const std::string data = allByteValues(16 * 1024);  // 4 MB
+  remoteFile("BIG.BIN", data);
+  callRemote("exec sz BIG.BIN");
+  bool cut = false;
+  TransferLink l = link();
+  l.progress = [&](std::string_view) {
+    if (cut) return;
+    struct stat st{};
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().rfind(".korv-receiving-", 0) == 0 &&
+          ::stat((entry.path() / "BIG.BIN").c_str(), &st) == 0 && st.st_size > 100000) {
+        for (pid_t pid : childrenNamed("sz")) ::kill(pid, SIGKILL);
+        cut = true;
+      }
+    }
+  };
+  auto start = std::chrono::steady_clock::now();
+  TransferOutcome got = runAutoDownload(1, "", l);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(cut);
+  EXPECT_LT(seconds, 8) << "rz's own time-outs would take far longer";
+  EXPECT_NE(got.result.exitCode, 0);
+  ASSERT_EQ(got.arrivals.size(), 1u);
+  EXPECT_EQ(got.arrivals[0].storedAs, "BIG.BIN.partial");
+  EXPECT_EQ(got.arrivals[0].outcome, ArrivalOutcome::Partial);
+  EXPECT_FALSE(driver->carrierDetected());
 }
 
 TEST_F(RealTransfer, AReceiverKilledMidTransferLeavesAPartialFileAndTheLineGoesOn) {
