@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/pipeline_outcome.h"
 #include "core/tests/terminal_fixture.h"
 
 namespace korv::testing {
@@ -268,25 +269,6 @@ TEST_F(PipelineTest, FeatureStepsSeeEveryCharacterOnceSet) {
   EXPECT_EQ(detected.size(), 8u);
 }
 
-// Stands in for the scripts where the word matcher acts: notes the moment (the cursor, which
-// tells how much was shown before) and leaves a mark on the screen, so that a response run before
-// its boundary is shown, or after later characters, changes the outcome.
-class RecordingWordHost final : public WordMatcherHost {
- public:
-  RecordingWordHost(Terminal& terminal, std::string& seen) : t_(terminal), seen_(seen) {}
-  void runResponse(const std::string& macro) override { note(macro); }
-  void userIdAlert() override { note("alert"); }
-  bool globalScanRunning() const override { return t_.state.scan.running; }
-
- private:
-  void note(const std::string& what) {
-    seen_ += what + "@" + std::to_string(t_.screen.cursorColumn()) + "," + std::to_string(t_.screen.cursorRow()) + ";";
-    t_.screen.write('!');
-  }
-  Terminal& t_;
-  std::string& seen_;
-};
-
 // A row is stored as a line feed leaves it, and as a character arrives in column 80 (before it is
 // shown): an 80-character line and its line end are two rows.
 TEST_F(PipelineTest, ScrollbackStoresFinishedRows) {
@@ -341,21 +323,6 @@ TEST_F(PipelineTest, AMainLoopPassTakesTheWaitingTextUnlessAKeyWaits) {
 // The main loop hands the pipeline whole blocks of received text, which it takes in runs where it
 // can, and single characters take the short paths where their steps are idle. The result must be
 // that of every character through the whole sequence, whatever the switches.
-struct Outcome {
-  VideoMemory video;
-  int column, row;
-  uint8_t attribute;
-  uint8_t lastReceived;
-  uint32_t repeatCount, scanCount;
-  bool chatkillOn, release, consumed, carrierSeen;
-  uint16_t activeSteps;
-  std::string sent, captured, seenByHooks, scrollback;
-  int nextSlot;
-  std::string words;  // the matcher's current word and recent words
-  bool scriptFired;
-  bool operator==(const Outcome&) const = default;
-};
-
 // Online, the status refresh has seen carrier and looks for its loss after every character; with
 // `carrierLost` the line has dropped it before the text is handed over.
 enum class Line { offline, online, carrierLost };
@@ -367,7 +334,7 @@ enum Switch : unsigned {
   kHooks = 128, kTriggers = 256, kSwitchCount = 9,
 };
 
-Outcome receive(unsigned switches, Line call, std::string_view text, Path path) {
+PipelineOutcome receive(unsigned switches, Line call, std::string_view text, Path path) {
   TempDir dir;
   Settings settings = newConfigSettings(1);
   settings.ansiOn = switches & kAnsi;
@@ -390,7 +357,7 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
   auto line = std::make_shared<ScriptedLine>();
   attachLine(machine, 1, line);
   Terminal terminal(machine);
-  Outcome outcome{};
+  PipelineOutcome outcome{};
   std::string seen;
   RecordingWordHost words(terminal, seen);
   runGuarded(machine, [&] {
@@ -404,16 +371,7 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
       EXPECT_TRUE(terminal.capture.open(dir.file("CAP.TXT"), "CAP.TXT", false));
       terminal.setCaptureOn(true);
     }
-    if (switches & kHooks) {
-      auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      PipelineHooks hooks{record('f'), {}};
-      // The detector watches from a CAN to the next "!".
-      hooks.zmodemDetect = [&seen](uint8_t c) {
-        seen += {'z', static_cast<char>(c)};
-        return c != '!';
-      };
-      terminal.pipeline.setHooks(std::move(hooks));
-    }
+    if (switches & kHooks) terminal.pipeline.setHooks(recordingHooks(seen));
     if (terminal.pipeline.hasWordMatcher()) terminal.pipeline.setWordMatcher(&terminal.features.scripts.matcher, &words);
     terminal.pipeline.forceFullPath(path == Path::full);
     line->lines.dcd = call != Line::offline;
@@ -428,19 +386,10 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
         if (bytes[i] != 0) terminal.pipeline.processReceived(bytes[i]);
     }
     terminal.pipeline.forceFullPath(false);
-    const Screen& screen = machine.screen();
-    const ChatkillState& chatkill = terminal.state.chatkill;
     EXPECT_TRUE(terminal.capture.close());
-    outcome = Outcome{screen.video(), screen.cursorColumn(), screen.cursorRow(), screen.textAttr(),
-                      chatkill.lastReceived, chatkill.repeatCount, terminal.state.scan.quietCount,
-                      terminal.state.chatkillOn, chatkill.release, terminal.ansi.ansiConsumed(),
-                      terminal.state.carrierSeen, terminal.pipeline.activeSteps(), line->sent,
-                      dir.exists("CAP.TXT") ? dir.read("CAP.TXT") : "", seen,
-                      terminal.scrollback.characterDump(), terminal.scrollback.nextSlot(), "",
-                      terminal.state.scriptFired};
-    const WordMatcher& matcher = terminal.features.scripts.matcher;
-    outcome.words = matcher.currentWord();
-    for (int i = 0; i < RecentWords::kCount; ++i) outcome.words += "|" + matcher.recentWords()[i];
+    outcome = pipelineOutcome(terminal, seen);
+    outcome.sent = line->sent;
+    outcome.captured = dir.exists("CAP.TXT") ? dir.read("CAP.TXT") : "";
     return 0;
   });
   return outcome;
@@ -469,7 +418,7 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
   std::string stream;
   for (const std::string& text : texts) stream += text;
   for (unsigned switches = 0; switches < (1u << kSwitchCount); ++switches) {
-    const Outcome full = receive(switches, Line::offline, stream, Path::full);
+    const PipelineOutcome full = receive(switches, Line::offline, stream, Path::full);
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::blocks) == full) << "switches " << switches;
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::characters) == full) << "switches " << switches;
   }

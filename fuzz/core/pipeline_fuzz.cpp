@@ -6,7 +6,6 @@
 // through the whole sequence. The word matcher's responses and alert note where the cursor was
 // and leave a mark, so that one run at another moment shows.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,11 +13,16 @@
 
 #include "config/settings.h"
 #include "core/terminal.h"
+#include "core/tests/pipeline_outcome.h"
 #include "platform/sim/sim_machine.h"
 
 namespace {
 
 using namespace korv;
+using korv::testing::PipelineOutcome;
+using korv::testing::RecordingWordHost;
+using korv::testing::pipelineOutcome;
+using korv::testing::recordingHooks;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -46,46 +50,12 @@ const TempDir& directory() {
   return dir;
 }
 
-class RecordingWordHost final : public WordMatcherHost {
- public:
-  RecordingWordHost(Terminal& terminal, std::string& seen) : t_(terminal), seen_(seen) {}
-  void runResponse(const std::string& macro) override { note(macro); }
-  void userIdAlert() override { note("alert"); }
-  bool globalScanRunning() const override { return t_.state.scan.running; }
-
- private:
-  void note(const std::string& what) {
-    seen_ += what + "@" + std::to_string(t_.screen.cursorColumn()) + "," + std::to_string(t_.screen.cursorRow()) + ";";
-    t_.screen.write('!');
-  }
-  Terminal& t_;
-  std::string& seen_;
-};
-
-// What the received text left: the screen and the state the pipeline keeps between characters.
-struct Outcome {
-  VideoMemory video{};
-  int column = 0, row = 0;
-  uint8_t attribute = 0, lastReceived = 0;
-  uint32_t repeatCount = 0;
-  uint32_t scanCount = 0;
-  bool chatkillOn = false, consumed = false;
-  uint16_t activeSteps = 0;
-  AnsiInterpreter::State ansiState{};
-  ColourCodes::State codeState{};
-  AvatarInterpreter::State avatarState{};
-  std::string scrollback, seenByHooks, currentWord;
-  std::array<std::string, RecentWords::kCount> recentWords;
-  bool scriptFired = false;
-  bool operator==(const Outcome&) const = default;
-};
-
 enum class Path { blocks, characters, full };
 
-Outcome receive(const uint8_t* data, size_t size, Path path) {
+PipelineOutcome receive(const uint8_t* data, size_t size, Path path) {
   SimMachine machine(directory().path());
   auto terminal = std::make_unique<Terminal>(machine);
-  Outcome outcome;
+  PipelineOutcome outcome;
   std::string seen;
   RecordingWordHost words(*terminal, seen);
   runGuarded(machine, [&] {
@@ -105,15 +75,9 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
     terminal->setGlobalScanRunning(b & 2);
     if (b & 4) {
       terminal->setFastScreensOn(true);
-      auto record = [&seen](char step) { return [&seen, step](uint8_t c) { seen += {step, static_cast<char>(c)}; }; };
-      PipelineHooks hooks{record('f'), {}};
-      // The Zmodem detector watches from a CAN to the next "!" while auto-upload is on.
+      // The Zmodem detector watches while auto-upload is on.
       terminal->setAutoUpload(b & 32);
-      hooks.zmodemDetect = [&seen](uint8_t c) {
-        seen += {'z', static_cast<char>(c)};
-        return c != '!';
-      };
-      terminal->pipeline.setHooks(std::move(hooks));
+      terminal->pipeline.setHooks(recordingHooks(seen));
     }
     if (b & 8) {
       // Short trigger words that random text forms: two scripts at one boundary, one with a
@@ -148,26 +112,7 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
       machine.advance(1000000);
     }
     terminal->pipeline.forceFullPath(false);
-    const Screen& screen = machine.screen();
-    outcome.video = screen.video();
-    outcome.column = screen.cursorColumn();
-    outcome.row = screen.cursorRow();
-    outcome.attribute = screen.textAttr();
-    outcome.lastReceived = state.chatkill.lastReceived;
-    outcome.repeatCount = state.chatkill.repeatCount;
-    outcome.chatkillOn = state.chatkillOn;
-    outcome.consumed = terminal->ansi.ansiConsumed();
-    outcome.ansiState = terminal->ansi.state();
-    outcome.codeState = terminal->pipeline.colourCodes().state();
-    outcome.avatarState = terminal->pipeline.avatar().state();
-    outcome.scanCount = state.scan.quietCount;
-    outcome.activeSteps = terminal->pipeline.activeSteps();
-    outcome.scrollback = terminal->scrollback.characterDump();
-    outcome.seenByHooks = seen;
-    const WordMatcher& matcher = terminal->features.scripts.matcher;
-    outcome.currentWord = matcher.currentWord();
-    for (int i = 0; i < RecentWords::kCount; ++i) outcome.recentWords[static_cast<size_t>(i)] = matcher.recentWords()[i];
-    outcome.scriptFired = state.scriptFired;
+    outcome = pipelineOutcome(*terminal, seen);
     return 0;
   });
   return outcome;
@@ -177,7 +122,7 @@ Outcome receive(const uint8_t* data, size_t size, Path path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const Outcome full = receive(data, size, Path::full);
+  const PipelineOutcome full = receive(data, size, Path::full);
   check(receive(data, size, Path::characters) == full);
   check(receive(data, size, Path::blocks) == full);
   return 0;
