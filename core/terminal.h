@@ -108,6 +108,15 @@ class Terminal final : public Session, private SessionHost {
   bool followingCall_ = false;
   bool followedCallGone_ = false;
   uint64_t lastArrivalMicros_ = 0;
+  // Passes that take bytes only mark it, so that a stream does not read the clock at every pass:
+  // nothing waits between the last of them and the pass that looks at the time (one that found
+  // nothing, or one that may wait), so its time is theirs.
+  bool arrivedSinceQuiet_ = false;
+  void noteArrival(uint64_t now) {
+    if (!arrivedSinceQuiet_) return;
+    arrivedSinceQuiet_ = false;
+    lastArrivalMicros_ = now;
+  }
 };
 
 }  // namespace korv
