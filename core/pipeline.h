@@ -96,9 +96,9 @@ class Pipeline {
   // processReceived for each character of `text` but NULs, in order.
   void processReceivedText(const uint8_t* text, size_t size);
   // The characters from the start of `text` that processReceived would take on its short paths
-  // (glyphs that stay on the row, the common characters of escape sequences) while the status line
-  // has nothing to draw, taken together with the same effect: returns how many (0 when the first
-  // one needs more). Text arrives in blocks, and this is the whole of most of them.
+  // (glyphs, line ends and backspaces, the common characters of escape sequences) while the status
+  // line has nothing to draw, taken together with the same effect: returns how many (0 when the
+  // first one needs more). Text arrives in blocks, and this is the whole of most of them.
   [[gnu::always_inline]] inline size_t processQuietRun(const uint8_t* text, size_t size);
 
   // Reads the switches again (Session's setters and switchesChanged come here).
@@ -161,6 +161,10 @@ class Pipeline {
   // Everything but a glyph or a consumed character on their short paths, after the interpreter
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
   [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
+  // The part of processFed's short path before processAfterShown, for a character that passed the
+  // interpreter and that no active step but the screen's own wants (backspace, line feed, carriage
+  // return, a glyph that wraps): the repeat count, the scrollback row, the screen.
+  [[gnu::noinline]] void showOrdinary(uint8_t c);
   // The whole sequence for c from its first step.
   [[gnu::noinline]] void processFull(uint8_t c);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
@@ -297,6 +301,16 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       if (boundaryDue) {
         finishWordBoundary(text[at - 1]);
         return at;
+      }
+      // A line end, a backspace or a glyph that wraps, wanted by no active step: what the whole
+      // sequence does for it is showOrdinary and then the steps after the screen, of which only
+      // the word matcher (fed one character at a time here, so left to processReceived) and the
+      // status refresh (idle, as for the glyphs) could act. Scrolling changes nothing the run
+      // relies on, and so the lines of a text follow one another in one run.
+      if (at < size && (mask & kWordMatcher) == 0 && (mask & kInterest[text[at]] & ~kControl) == 0) {
+        if (ansiOn) ansi.passText();
+        showOrdinary(text[at]);
+        ++at;
       }
     }
     if (ansiOn) {

@@ -465,6 +465,9 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       // Prompts the triggers answer, at the end of a row and inside one, and the user-ID alert.
       "\r\n" + std::string(70, '-') + " continue.\r\nPress Enter to continue: \x1b[1mon white\x1b[0m? ",
       "Users on channel\r\nSYSOP is here, sysop too. Hit Enter to continue\r\n",
+      // Cursor moves each way and backspaces amid text, a glyph in the last column and the row it
+      // wraps into, lines that scroll.
+      "ab\x1b[4Dleft\x1b[Bdown\x1b[2Cr\x1b[Aup\bx\x1b[1;80Hw\bzwrapped\r\n\b\r\nend\r\n\r\n",
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;
