@@ -138,8 +138,8 @@ class AnsiInterpreter {
     }
     return false;
   }
-  // The final characters boards send most (colours, cursor position, clears) end the sequence
-  // here; any other character is left, with the number still open when `numberOpen`, for
+  // The final characters boards send most (colours, cursor position and moves, clears) end the
+  // sequence here; any other character is left, with the number still open when `numberOpen`, for
   // feedSequence.
   bool takeFrequentFinal(uint8_t c, bool numberOpen) {
     switch (c) {
@@ -158,6 +158,22 @@ class AnsiInterpreter {
       case 'K':
         if (numberOpen) parameters_.next();
         eraseLine();
+        break;
+      case 'A':
+        if (numberOpen) parameters_.next();
+        cursorUp();
+        break;
+      case 'B':
+        if (numberOpen) parameters_.next();
+        cursorDown();
+        break;
+      case 'C':
+        if (numberOpen) parameters_.next();
+        cursorRight();
+        break;
+      case 'D':
+        if (numberOpen) parameters_.next();
+        cursorLeft();
         break;
       default: return false;
     }
