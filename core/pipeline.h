@@ -27,6 +27,7 @@
 
 #include "config/settings.h"
 #include "core/colour_codes.h"
+#include "core/glyph_scan.h"
 #include "core/status_line.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_output.h"
@@ -152,6 +153,13 @@ class Pipeline {
     return table;
   }();
   static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) != 0 && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial) != 0);
+  // The printable bytes but "[" have one entry, those above 7Fh another: the quiet runs scan them
+  // by class (glyph_scan::printableRun) before they look at single bytes.
+  static_assert([] {
+    for (size_t c = 0x20; c < 256; ++c)
+      if (c != '[' && kInterest[c] != kInterest[c < 0x80 ? 'A' : 0x80]) return false;
+    return true;
+  }());
 
   bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
   void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }
@@ -275,6 +283,8 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   const bool ansiOn = settings_.ansiOn;
   AnsiInterpreter& ansi = ansi_;
   ChatkillState& chatkill = state_.chatkill;
+  const bool printableFree = (mask & kInterest['A']) == 0;
+  const bool highStops = (mask & kInterest[0x80]) != 0;
   size_t at = 0;
   for (;;) {
     const size_t start = at;
@@ -284,12 +294,12 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       const size_t room = static_cast<size_t>(std::max(screen_.glyphRoom(), 0));
       const size_t end = std::min(size, at + room);
       size_t glyphs = at;
+      if (printableFree) glyphs += glyph_scan::printableRun(text + at, end - at, highStops);
       while (glyphs < end && (mask & kInterest[text[glyphs]]) == 0) ++glyphs;
       bool boundaryDue = false;
       if (glyphs > at && (mask & kWordMatcher) != 0) glyphs = at + words_->feedRun(text + at, glyphs - at, boundaryDue);
       if (glyphs > at) {
-        uint32_t repeats = text[at] == chatkill.lastReceived;
-        for (size_t i = at + 1; i < glyphs; ++i) repeats += text[i] == text[i - 1];
+        const uint32_t repeats = glyph_scan::repeats(text + at, glyphs - at, chatkill.lastReceived);
         if (ansiOn) ansi.passText();
         screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at));
         chatkill.repeatCount += repeats;
