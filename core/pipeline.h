@@ -231,7 +231,7 @@ class Pipeline {
 };
 
 inline void Pipeline::statusRefresh() {
-  if (StatusLine::drawDue(state_, timer_)) status_.refreshNow();
+  status_.statusRefresh();
 }
 
 inline void Pipeline::processReceived(uint8_t c) {

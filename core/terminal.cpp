@@ -10,7 +10,7 @@ Terminal::Terminal(Machine& m)
       ansiScreen(m.screen()),
       ansiOutput(serial, settings),
       ansi(ansiScreen, ansiOutput),
-      status(*this, state, m.timer()),
+      status(*this, state, m.timer(), serial),
       blanker(*this),
       pipeline(*this, ansiScreen),
       hotkeys(*this),
