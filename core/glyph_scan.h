@@ -38,11 +38,16 @@ inline uint32_t repeats(const uint8_t* text, size_t size, uint8_t previous) {
   uint32_t count = text[0] == previous;
   size_t at = 1;
 #if defined(__SSE2__)
+  // Each equal pair gives a byte of 1, and the byte sums of each half add them up (a population
+  // count instruction is not in the base instruction set).
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sums = _mm_setzero_si128();
   for (; at + 16 <= size; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - 1));
-    count += static_cast<uint32_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before)))));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, before), one), _mm_setzero_si128()));
   }
+  count += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 #endif
   for (; at < size; ++at) count += text[at] == text[at - 1];
   return count;
