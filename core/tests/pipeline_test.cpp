@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,7 +360,9 @@ struct Outcome {
 // Online, the status refresh has seen carrier and looks for its loss after every character; with
 // `carrierLost` the line has dropped it before the text is handed over.
 enum class Line { offline, online, carrierLost };
-enum class Path { blocks, characters, full };
+// blocks: the text as one block; pieces: in blocks of 1 to 7 bytes, so that sequences and runs are
+// cut at every place; characters: one at a time; full: every character through every step.
+enum class Path { blocks, pieces, characters, full };
 
 // The switches of the optional steps, one bit each.
 enum Switch : unsigned {
@@ -423,6 +426,9 @@ Outcome receive(unsigned switches, Line call, std::string_view text, Path path) 
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     if (path == Path::blocks) {
       terminal.pipeline.processReceivedText(bytes, text.size());
+    } else if (path == Path::pieces) {
+      for (size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece % 7 + 1)
+        terminal.pipeline.processReceivedText(bytes + at, std::min(piece, text.size() - at));
     } else {
       for (size_t i = 0; i < text.size(); ++i)
         if (bytes[i] != 0) terminal.pipeline.processReceived(bytes[i]);
@@ -474,6 +480,7 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
   for (unsigned switches = 0; switches < (1u << kSwitchCount); ++switches) {
     const Outcome full = receive(switches, Line::offline, stream, Path::full);
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::blocks) == full) << "switches " << switches;
+    EXPECT_TRUE(receive(switches, Line::offline, stream, Path::pieces) == full) << "switches " << switches;
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::characters) == full) << "switches " << switches;
   }
   for (Line call : {Line::online, Line::carrierLost}) {
