@@ -77,19 +77,23 @@ void Pipeline::forceFullPath(bool on) {
 // refresh; anything else takes every step.
 void Pipeline::processFed(uint8_t c, bool ansiConsumed) {
   if (!ansiConsumed && (mask_ & kInterest[c] & ~kControl) == 0) {
-    ChatkillState& chatkill = state_.chatkill;
-    chatkill.repeatCount += c == chatkill.lastReceived;
-    chatkill.lastReceived = c;
-    // The mouse cursor is hidden while the screen may scroll.
-    const bool lineFeed = c == kLineFeed;
-    if (lineFeed) t_.helpers.mouseHide();
-    if (lineFeed || (screen_.whereX() == kScreenColumns && c != kReturn)) t_.scrollback.storeScrollbackLine(screen_);
-    screen_.write(c);
-    if (lineFeed) t_.helpers.mouseShow();
+    showOrdinary(c);
     processAfterShown(c);
     return;
   }
   processAfterAnsi(ansiConsumed ? 0 : c, ansiConsumed);
+}
+
+void Pipeline::showOrdinary(uint8_t c) {
+  ChatkillState& chatkill = state_.chatkill;
+  chatkill.repeatCount += c == chatkill.lastReceived;
+  chatkill.lastReceived = c;
+  // The mouse cursor is hidden while the screen may scroll.
+  const bool lineFeed = c == kLineFeed;
+  if (lineFeed) t_.helpers.mouseHide();
+  if (lineFeed || (screen_.whereX() == kScreenColumns && c != kReturn)) t_.scrollback.storeScrollbackLine(screen_);
+  screen_.write(c);
+  if (lineFeed) t_.helpers.mouseShow();
 }
 
 void Pipeline::processAfterShown(uint8_t c) {

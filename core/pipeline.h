@@ -27,6 +27,7 @@
 
 #include "config/settings.h"
 #include "core/colour_codes.h"
+#include "core/glyph_scan.h"
 #include "core/status_line.h"
 #include "emulation/ansi_interpreter.h"
 #include "emulation/ansi_output.h"
@@ -96,9 +97,9 @@ class Pipeline {
   // processReceived for each character of `text` but NULs, in order.
   void processReceivedText(const uint8_t* text, size_t size);
   // The characters from the start of `text` that processReceived would take on its short paths
-  // (glyphs that stay on the row, the common characters of escape sequences) while the status line
-  // has nothing to draw, taken together with the same effect: returns how many (0 when the first
-  // one needs more). Text arrives in blocks, and this is the whole of most of them.
+  // (glyphs, line ends and backspaces, the common characters of escape sequences) while the status
+  // line has nothing to draw, taken together with the same effect: returns how many (0 when the
+  // first one needs more). Text arrives in blocks, and this is the whole of most of them.
   [[gnu::always_inline]] inline size_t processQuietRun(const uint8_t* text, size_t size);
 
   // Reads the switches again (Session's setters and switchesChanged come here).
@@ -152,6 +153,13 @@ class Pipeline {
     return table;
   }();
   static_assert((kInterest[AnsiInterpreter::kEsc] & kSpecial) != 0 && (kInterest[AnsiInterpreter::kFormFeed] & kSpecial) != 0);
+  // The printable bytes but "[" have one entry, those above 7Fh another: the quiet runs scan them
+  // by class (glyph_scan::printableRun) before they look at single bytes.
+  static_assert([] {
+    for (size_t c = 0x20; c < 256; ++c)
+      if (c != '[' && kInterest[c] != kInterest[c < 0x80 ? 'A' : 0x80]) return false;
+    return true;
+  }());
 
   bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
   void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }
@@ -161,6 +169,10 @@ class Pipeline {
   // Everything but a glyph or a consumed character on their short paths, after the interpreter
   // (when ANSI is on) has seen c: out of line, so that the short paths stay small.
   [[gnu::noinline]] void processFed(uint8_t c, bool ansiConsumed);
+  // The part of processFed's short path before processAfterShown, for a character that passed the
+  // interpreter and that no active step but the screen's own wants (backspace, line feed, carriage
+  // return, a glyph that wraps): the repeat count, the scrollback row, the screen.
+  [[gnu::noinline]] void showOrdinary(uint8_t c);
   // The whole sequence for c from its first step.
   [[gnu::noinline]] void processFull(uint8_t c);
   void processAfterAnsi(uint8_t c, bool ansiConsumed);
@@ -219,7 +231,7 @@ class Pipeline {
 };
 
 inline void Pipeline::statusRefresh() {
-  if (StatusLine::drawDue(state_, timer_)) status_.refreshNow();
+  status_.statusRefresh();
 }
 
 inline void Pipeline::processReceived(uint8_t c) {
@@ -271,6 +283,8 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   const bool ansiOn = settings_.ansiOn;
   AnsiInterpreter& ansi = ansi_;
   ChatkillState& chatkill = state_.chatkill;
+  const bool printableFree = (mask & kInterest['A']) == 0;
+  const bool highStops = (mask & kInterest[0x80]) != 0;
   size_t at = 0;
   for (;;) {
     const size_t start = at;
@@ -280,12 +294,12 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       const size_t room = static_cast<size_t>(std::max(screen_.glyphRoom(), 0));
       const size_t end = std::min(size, at + room);
       size_t glyphs = at;
+      if (printableFree) glyphs += glyph_scan::printableRun(text + at, end - at, highStops);
       while (glyphs < end && (mask & kInterest[text[glyphs]]) == 0) ++glyphs;
       bool boundaryDue = false;
       if (glyphs > at && (mask & kWordMatcher) != 0) glyphs = at + words_->feedRun(text + at, glyphs - at, boundaryDue);
       if (glyphs > at) {
-        uint32_t repeats = text[at] == chatkill.lastReceived;
-        for (size_t i = at + 1; i < glyphs; ++i) repeats += text[i] == text[i - 1];
+        const uint32_t repeats = glyph_scan::repeats(text + at, glyphs - at, chatkill.lastReceived);
         if (ansiOn) ansi.passText();
         screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at));
         chatkill.repeatCount += repeats;
@@ -297,6 +311,16 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       if (boundaryDue) {
         finishWordBoundary(text[at - 1]);
         return at;
+      }
+      // A line end, a backspace or a glyph that wraps, wanted by no active step: what the whole
+      // sequence does for it is showOrdinary and then the steps after the screen, of which only
+      // the word matcher (fed one character at a time here, so left to processReceived) and the
+      // status refresh (idle, as for the glyphs) could act. Scrolling changes nothing the run
+      // relies on, and so the lines of a text follow one another in one run.
+      if (at < size && (mask & kWordMatcher) == 0 && (mask & kInterest[text[at]] & ~kControl) == 0) {
+        if (ansiOn) ansi.passText();
+        showOrdinary(text[at]);
+        ++at;
       }
     }
     if (ansiOn) {

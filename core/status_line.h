@@ -4,13 +4,14 @@
 // small clock of the setup screens.
 //
 // statusRefresh runs after every received character, so the path that draws nothing is a few
-// tests of cached values: the time of day is the one the timer keeps, and carrier is read only
-// while a call is being timed.
+// tests of cached values: the time of day is the one the timer keeps, and carrier the one the
+// driver latched.
 
 #include <cstdint>
 
 #include "session/terminal_state.h"
 #include "platform/timer.h"
+#include "serial/serial_driver.h"
 
 namespace korv {
 
@@ -18,13 +19,15 @@ class Terminal;
 
 class StatusLine {
  public:
-  StatusLine(Terminal& terminal, TerminalState& state, const Timer& timer)
-      : t_(terminal), state_(state), timer_(timer) {}
+  StatusLine(Terminal& terminal, TerminalState& state, const Timer& timer, SerialDriver& serial)
+      : t_(terminal), state_(state), timer_(timer), serial_(serial) {}
 
-  // Most calls find nothing to do: no chat line, the same second, no call being timed, no
-  // reserved bottom line. The pipeline's short paths make the same test inline through drawDue.
+  // Most calls find nothing to do: no chat line, the same second, carrier still there if a call is
+  // being timed, no reserved bottom line. It runs after every received character that leaves the
+  // pipeline's quiet runs, so carrier is the one the modem-status interrupt latched (a change
+  // shows from the machine's next service step on), not a register read each time.
   void statusRefresh() {
-    if (drawDue(state_, timer_)) refreshNow();
+    if (!refreshIdle(state_, timer_, [this] { return serial_.carrierLatched(); })) refreshNow();
   }
   // Whether a refresh now would change nothing at all: no chat line, no reserved bottom line, the
   // second already drawn, and carrier still there if a call is being timed (`carrierDetected` is
@@ -34,10 +37,6 @@ class StatusLine {
     const uint8_t drawAlways = static_cast<uint8_t>(state.chatMode) | static_cast<uint8_t>(state.bottomLineReserved);
     if (drawAlways != 0 || timer.timeOfDay().second != state.lastDrawnSecond) return false;
     return !state.carrierSeen || carrierDetected();
-  }
-  // The same without a look at the line: while a call is timed, every refresh has to look.
-  static bool drawDue(const TerminalState& state, const Timer& timer) {
-    return !refreshIdle(state, timer, [] { return false; });
   }
   void refreshNow();
   // "Carrier dropped after " with the online time; the call is no longer timed.
@@ -53,6 +52,7 @@ class StatusLine {
   Terminal& t_;
   TerminalState& state_;
   const Timer& timer_;
+  SerialDriver& serial_;
 };
 
 }  // namespace korv

@@ -10,7 +10,7 @@ Terminal::Terminal(Machine& m)
       ansiScreen(m.screen()),
       ansiOutput(serial, settings),
       ansi(ansiScreen, ansiOutput),
-      status(*this, state, m.timer()),
+      status(*this, state, m.timer(), serial),
       blanker(*this),
       pipeline(*this, ansiScreen),
       hotkeys(*this),
@@ -47,6 +47,7 @@ void Terminal::mainLoop() {
 // a transcript of the session is not cut off a moment after the last key.
 void Terminal::afterInputEnded() {
   const uint64_t now = machine.nowMicros();
+  noteArrival(now);
   if (!inputEndNoticed_) {
     inputEndNoticed_ = true;
     followingCall_ = serial.carrierDetected();
@@ -81,6 +82,9 @@ void Terminal::dropKeysOfEndedCall() {
 
 bool Terminal::mainLoopPass() {
   bool worked = false;
+  // A pass that may do more than receive (a key, the blanker, a click) may wait, and the arrival
+  // it follows is timed before it.
+  if (arrivedSinceQuiet_ && !runsAllowed()) noteArrival(machine.nowMicros());
   dropKeysOfEndedCall();
   if (machine.keyboard().waiting() > 0) {
     hotkeys.keyboardStep();
@@ -96,7 +100,7 @@ bool Terminal::mainLoopPass() {
   (void)receiveStep(ReceivedText::shown, true, received);
   if (received) {
     worked = true;
-    if (inputEndNoticed_) lastArrivalMicros_ = machine.nowMicros();
+    arrivedSinceQuiet_ = inputEndNoticed_;
   }
   return worked;
 }

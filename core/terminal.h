@@ -91,6 +91,12 @@ class Terminal final : public Session, private SessionHost {
   void endCallForExit();
   // The main loop found nothing to do and no key can ever come again.
   void afterInputEnded();
+  // The time of the bytes marked as arrived, if any (see arrivedSinceQuiet_).
+  void noteArrival(uint64_t now) {
+    if (!arrivedSinceQuiet_) return;
+    arrivedSinceQuiet_ = false;
+    lastArrivalMicros_ = now;
+  }
   // Typed keys that waited for a call that has since ended are dropped.
   void dropKeysOfEndedCall();
   void scanCommandLine();
@@ -108,6 +114,10 @@ class Terminal final : public Session, private SessionHost {
   bool followingCall_ = false;
   bool followedCallGone_ = false;
   uint64_t lastArrivalMicros_ = 0;
+  // Passes that take bytes only mark it, so that a stream does not read the clock at every pass:
+  // nothing waits between the last of them and the pass that looks at the time (one that found
+  // nothing, or one that may wait), so its time is theirs.
+  bool arrivedSinceQuiet_ = false;
 };
 
 }  // namespace korv

@@ -77,7 +77,11 @@ class AnsiInterpreter {
     if (collectingMusic_) return 0;
     while (taken < size) {
       const uint8_t c = text[taken];
-      if ((idle_ && c != kEsc) || !takeCommon(c)) break;
+      if (c == kEsc) {
+        taken += takeSequence(text + taken, size - taken);
+        continue;
+      }
+      if (idle_ || !takeCommon(c)) break;
       ++taken;
     }
     return taken;
@@ -138,8 +142,8 @@ class AnsiInterpreter {
     }
     return false;
   }
-  // The final characters boards send most (colours, cursor position, clears) end the sequence
-  // here; any other character is left, with the number still open when `numberOpen`, for
+  // The final characters boards send most (colours, cursor position and moves, clears) end the
+  // sequence here; any other character is left, with the number still open when `numberOpen`, for
   // feedSequence.
   bool takeFrequentFinal(uint8_t c, bool numberOpen) {
     switch (c) {
@@ -159,6 +163,22 @@ class AnsiInterpreter {
         if (numberOpen) parameters_.next();
         eraseLine();
         break;
+      case 'A':
+        if (numberOpen) parameters_.next();
+        cursorUp();
+        break;
+      case 'B':
+        if (numberOpen) parameters_.next();
+        cursorDown();
+        break;
+      case 'C':
+        if (numberOpen) parameters_.next();
+        cursorRight();
+        break;
+      case 'D':
+        if (numberOpen) parameters_.next();
+        cursorLeft();
+        break;
       default: return false;
     }
     // None of these starts music, so the interpreter is back between sequences.
@@ -166,6 +186,35 @@ class AnsiInterpreter {
     idle_ = true;
     consumed_ = true;
     return true;
+  }
+  // takeCommon for each byte of a sequence from its ESC on, in one pass: ESC "[", the parameters
+  // and a frequent final, as far as they go. Returns how many bytes were taken (at least the ESC).
+  size_t takeSequence(const uint8_t* text, size_t size) {
+    if (size < 2 || text[1] != '[') return takeInSequence(State::escape) ? 1 : 0;
+    parameters_.clear();
+    bool numberOpen = false;
+    size_t at = 2;
+    for (; at < size; ++at) {
+      const uint8_t c = text[at];
+      if (static_cast<unsigned>(c - '0') < 10) {
+        if (numberOpen) {
+          parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
+        } else {
+          parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
+          numberOpen = true;
+        }
+      } else if (c == ';') {
+        if (!numberOpen) parameters_.setCurrent(0);  // an empty parameter is 0
+        parameters_.next();
+        numberOpen = false;
+      } else {
+        break;
+      }
+    }
+    if (at < size && takeFrequentFinal(text[at], numberOpen)) return at + 1;
+    // The sequence goes on past the text, or its next byte is for feedSequence.
+    takeInSequence(numberOpen ? State::number : State::parameters);
+    return at;
   }
   // A character consumed inside a sequence, which goes on in `next` (never plain text).
   bool takeInSequence(State next) {

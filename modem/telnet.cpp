@@ -54,9 +54,17 @@ void TelnetSession::receive(const uint8_t* bytes, size_t size) {
   if (!telnet_ || size == 0) return;
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
+    if (scan_ == Scan::kData) {
+      // Data up to the next IAC is libtelnet's alone: most of a stream is passed over here.
+      const void* iac = std::memchr(bytes + i, TELNET_IAC, size - i);
+      if (iac == nullptr) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(iac) - bytes);
+      scan_ = Scan::kIac;
+      continue;
+    }
     uint8_t b = bytes[i];
     switch (scan_) {
-      case Scan::kData: if (b == TELNET_IAC) scan_ = Scan::kIac; break;
+      case Scan::kData: break;
       case Scan::kIac: scan_ = iacCommand(b); break;
       case Scan::kOption: scan_ = Scan::kData; break;
       case Scan::kSbOption:
@@ -120,15 +128,21 @@ void TelnetSession::emitData(const uint8_t* bytes, size_t size) {
     data_(bytes, size);
     return;
   }
-  // Text mode: the NUL of a CR NUL pair only marks a bare CR.
+  // Text mode: the NUL of a CR NUL pair only marks a bare CR. The text is looked at from one NUL
+  // to the next.
+  if (size == 0) return;
   size_t start = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == 0 && lastInWasCr_) {
-      if (i > start) data_(bytes + start, i - start);
-      start = i + 1;
+  for (size_t i = 0; i < size;) {
+    const void* nul = std::memchr(bytes + i, 0, size - i);
+    if (nul == nullptr) break;
+    const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes);
+    if (at > 0 ? bytes[at - 1] == '\r' : lastInWasCr_) {
+      if (at > start) data_(bytes + start, at - start);
+      start = at + 1;
     }
-    lastInWasCr_ = bytes[i] == '\r';
+    i = at + 1;
   }
+  lastInWasCr_ = bytes[size - 1] == '\r';
   if (size > start) data_(bytes + start, size - start);
 }
 

@@ -18,6 +18,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korv {
 
 constexpr int kScreenColumns = 80;
@@ -97,7 +101,17 @@ class Screen {
   void putGlyphsInRow(const uint8_t* glyphs, int count) {
     uint8_t* cell = video_.data() + cursorCell_;
     const uint8_t attr = attr_;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen glyphs and their attribute bytes interleaved into sixteen cells at a time.
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(g, attrs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16), _mm_unpackhi_epi8(g, attrs));
+    }
+#endif
+    for (; i < count; ++i) {
       cell[2 * i] = glyphs[i];
       cell[2 * i + 1] = attr;
     }

@@ -151,6 +151,9 @@ void Uart::writePort(uint16_t offset, uint8_t value) {
       uint8_t before = mcr_;
       mcr_ = value & 0x1F;
       if ((before ^ mcr_) & (kMcrDtr | kMcrRts | kMcrLoop)) controlChanged();
+      // RTS back on: what the line held back meanwhile may be waiting already, where a wait on its
+      // descriptor would not see it.
+      if (mcr_ & ~before & kMcrRts) lineHadData_ = true;
       refreshModemStatus();
       updateInterrupt();
       return;
@@ -191,6 +194,11 @@ short Uart::waitEvents() const { return line_->waitEvents(); }
 uint64_t Uart::nextDeadline() const {
   uint64_t d = line_->nextDeadline();
   if (pace_ && lineHadData_ && nextReceiveAt_ < d) d = nextReceiveAt_;
+  // A service step stopped at its byte bound with more on the line, or RTS came back on: the rest
+  // is due now. The line cannot say so itself (what it has already read does not wake a wait on
+  // its descriptor), and left to the next tick a stream would stall for one each time. Nothing is
+  // due while the byte taken last still waits for its handler or RTS holds the line.
+  if (!pace_ && lineHadData_ && !dataReady_ && (mcr_ & kMcrRts) && !(mcr_ & kMcrLoop)) d = 0;
   return d;
 }
 

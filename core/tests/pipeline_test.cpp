@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -326,7 +327,9 @@ TEST_F(PipelineTest, AMainLoopPassTakesTheWaitingTextUnlessAKeyWaits) {
 // Online, the status refresh has seen carrier and looks for its loss after every character; with
 // `carrierLost` the line has dropped it before the text is handed over.
 enum class Line { offline, online, carrierLost };
-enum class Path { blocks, characters, full };
+// blocks: the text as one block; pieces: in blocks of 1 to 7 bytes, so that sequences and runs are
+// cut at every place; characters: one at a time; full: every character through every step.
+enum class Path { blocks, pieces, characters, full };
 
 // The switches of the optional steps, one bit each.
 enum Switch : unsigned {
@@ -381,6 +384,9 @@ PipelineOutcome receive(unsigned switches, Line call, std::string_view text, Pat
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     if (path == Path::blocks) {
       terminal.pipeline.processReceivedText(bytes, text.size());
+    } else if (path == Path::pieces) {
+      for (size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece % 7 + 1)
+        terminal.pipeline.processReceivedText(bytes + at, std::min(piece, text.size() - at));
     } else {
       for (size_t i = 0; i < text.size(); ++i)
         if (bytes[i] != 0) terminal.pipeline.processReceived(bytes[i]);
@@ -414,12 +420,16 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       // Prompts the triggers answer, at the end of a row and inside one, and the user-ID alert.
       "\r\n" + std::string(70, '-') + " continue.\r\nPress Enter to continue: \x1b[1mon white\x1b[0m? ",
       "Users on channel\r\nSYSOP is here, sysop too. Hit Enter to continue\r\n",
+      // Cursor moves each way and backspaces amid text, a glyph in the last column and the row it
+      // wraps into, lines that scroll.
+      "ab\x1b[4Dleft\x1b[Bdown\x1b[2Cr\x1b[Aup\bx\x1b[1;80Hw\bzwrapped\r\n\b\r\nend\r\n\r\n",
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;
   for (unsigned switches = 0; switches < (1u << kSwitchCount); ++switches) {
     const PipelineOutcome full = receive(switches, Line::offline, stream, Path::full);
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::blocks) == full) << "switches " << switches;
+    EXPECT_TRUE(receive(switches, Line::offline, stream, Path::pieces) == full) << "switches " << switches;
     EXPECT_TRUE(receive(switches, Line::offline, stream, Path::characters) == full) << "switches " << switches;
   }
   for (Line call : {Line::online, Line::carrierLost}) {

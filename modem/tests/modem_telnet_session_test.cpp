@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace korv {
 namespace {
@@ -26,6 +27,28 @@ TEST(TelnetSession, TextModeCarriageReturnsAndIacBothWays) {
   EXPECT_EQ(s.wire, std::string("a\r\0b\xFF\xFF", 6));
   s.in(std::string("x\r\0y\xFF\xFFz\r\n", 9));
   EXPECT_EQ(s.data, "x\ry\xFFz\r\n");
+}
+
+// Received text in pieces (each string one receive): only a NUL right after a CR is dropped, also
+// across pieces, and IAC IAC is one FFh wherever the pieces are cut.
+TEST(TelnetSession, TextModeNulAfterCarriageReturnAcrossPieces) {
+  using namespace std::string_literals;
+  const struct {
+    std::vector<std::string> pieces;
+    std::string data;
+  } cases[] = {
+      {{"ab\r"s, "\0cd"s}, "ab\rcd"},
+      {{"\r\0\0x"s}, "\r\0x"s},
+      {{"\0a\0"s}, "\0a\0"s},
+      {{"a\r"s, "\r\0"s, "\0"s}, "a\r\r\0"s},
+      {{"x\xFF"s, "\xFFy\r"s, "\0"s}, "x\xFFy\r"},
+      {{std::string(100, 'p') + "\r\0" + std::string(50, 'q')}, std::string(100, 'p') + "\r" + std::string(50, 'q')},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    for (const std::string& piece : c.pieces) s.in(piece);
+    EXPECT_EQ(s.data, c.data) << c.pieces.front();
+  }
 }
 
 TEST(TelnetSession, NegotiatesBinaryEchoTerminalTypeAndWindowSize) {

@@ -9,6 +9,7 @@
 #include "platform/sim/line_script.h"
 #include "platform/host/serial_ports.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/uart.h"
 
 namespace korv {
 namespace {
@@ -238,6 +239,35 @@ TEST_F(SerialDriverTest, RtsGoesOffNearlyFullAndOnAgainAtHalf) {
   EXPECT_EQ(driver.receiveCount(), 15744u);
   driver.flushReceive();  // an emptied ring lets the line send again at once
   EXPECT_TRUE(line->rts);
+}
+
+// What the line still holds when a service step stops (at its byte bound, or with RTS off) is
+// taken by the next wait at once, not a tick later; once the line is empty a wait waits again.
+TEST_F(SerialDriverTest, WhatTheLineHeldBackIsTakenWithoutWaitingForATick) {
+  line->holdWhileRtsOff = true;
+  open();
+  line->queue(std::string(40000, 'x'));
+  size_t got = 0;
+  auto idleTakes = [&] {
+    const uint64_t before = machine.nowMicros();
+    const size_t queued = line->queued();
+    machine.idle();
+    EXPECT_EQ(machine.nowMicros(), before);
+    EXPECT_LT(line->queued(), queued);
+    got += drain().size();
+  };
+  machine.poll();
+  EXPECT_EQ(driver.receiveCount(), static_cast<size_t>(Uart::kBytesPerService));  // the byte bound
+  idleTakes();
+  for (int i = 0; i < 4; ++i) machine.poll();
+  EXPECT_FALSE(line->rts);  // the ring filled up: RTS off, the line holds the rest
+  got += drain().size();
+  EXPECT_TRUE(line->rts);
+  while (line->queued() > 0) idleTakes();
+  EXPECT_EQ(got + drain().size(), 40000u);
+  const uint64_t before = machine.nowMicros();
+  machine.idle();
+  EXPECT_GT(machine.nowMicros(), before);
 }
 
 TEST_F(SerialDriverTest, CarrierDtrAndBreak) {
