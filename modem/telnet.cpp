@@ -55,10 +55,19 @@ void TelnetSession::receive(const uint8_t* bytes, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
     if (scan_ == Scan::kData) {
-      // Data up to the next IAC is libtelnet's alone: most of a stream is passed over here.
+      // Data up to the next IAC: libtelnet, in its data state here, would only look at each byte
+      // for IAC and hand the run over whole as one data event (we give it no flags, so it does
+      // nothing to line ends, and compression never starts). The run is handed over directly, after
+      // the commands before it have gone through libtelnet, so the events come in the same order.
       const void* iac = std::memchr(bytes + i, TELNET_IAC, size - i);
+      const size_t end = iac == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(iac) - bytes);
+      if (end > i && !forceLibtelnet_) {
+        if (i > start) telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + start), i - start);
+        emitData(bytes + i, end - i);
+        start = end;
+      }
       if (iac == nullptr) break;
-      i = static_cast<size_t>(static_cast<const uint8_t*>(iac) - bytes);
+      i = end;
       scan_ = Scan::kIac;
       continue;
     }
@@ -78,9 +87,24 @@ void TelnetSession::receive(const uint8_t* bytes, size_t size) {
         break;
       case Scan::kSb: if (b == TELNET_IAC) scan_ = Scan::kSbIac; break;
       case Scan::kSbIac:
-        // IAC IAC is a data byte of the subnegotiation, IAC SE its end; anything else ends it and
-        // is read as an IAC command, as libtelnet does.
-        scan_ = b == TELNET_IAC ? Scan::kSb : b == TELNET_SE ? Scan::kData : iacCommand(b);
+        // IAC IAC is a data byte of the subnegotiation, IAC SE its end. Anything else is a
+        // protocol error that ends it, and the byte is meant as an IAC command; but libtelnet then
+        // drops the byte and reads the next one as the command whenever its parser of that
+        // subnegotiation returns non-zero (a one-byte ENVIRON does), so what followed could open
+        // a subnegotiation (COMPRESS2 among them) that this scan never sees. The subnegotiation is
+        // closed here with an IAC SE of our own, which leaves libtelnet in its data state
+        // whatever the parser returns, and the byte follows as the command of a fresh IAC.
+        if (b == TELNET_IAC) {
+          scan_ = Scan::kSb;
+        } else if (b == TELNET_SE) {
+          scan_ = Scan::kData;
+        } else {
+          if (i > start) telnet_recv(telnet_, reinterpret_cast<const char*>(bytes + start), i - start);
+          const char close[] = {static_cast<char>(TELNET_SE), static_cast<char>(TELNET_IAC)};
+          telnet_recv(telnet_, close, sizeof close);
+          start = i;
+          scan_ = iacCommand(b);
+        }
         break;
     }
   }
@@ -178,6 +202,9 @@ void TelnetSession::event(telnet_event_t* ev) {
       break;
     case TELNET_EV_IAC:
       if (ev->iac.cmd == TELNET_SE) discarding_ = 0;
+      break;
+    case TELNET_EV_COMPRESS:
+      compressionStarted_ = true;
       break;
     case TELNET_EV_WARNING:
     case TELNET_EV_ERROR:

@@ -41,6 +41,13 @@ class TelnetSession {
   bool binaryIn() const { return binaryIn_; }
   bool remoteEcho() const { return remoteEcho_; }
 
+  // Whether libtelnet ever started inflating the stream (it must not: we never agree to it).
+  bool compressionStarted() const { return compressionStarted_; }
+
+  // Tests only: every received byte goes through libtelnet, for comparing with the data runs
+  // handed over directly.
+  void forceLibtelnetPath(bool on) { forceLibtelnet_ = on; }
+
  private:
   // Where the incoming stream stands, as far as finding subnegotiation options needs.
   enum class Scan { kData, kIac, kOption, kSbOption, kSb, kSbIac };
@@ -57,6 +64,8 @@ class TelnetSession {
   bool lastInWasCr_ = false;  // for dropping the NUL of a received CR NUL
   size_t discarding_ = 0;     // bytes still to drop of an over-long subnegotiation
   Scan scan_ = Scan::kData;
+  bool forceLibtelnet_ = false;
+  bool compressionStarted_ = false;
 };
 
 }  // namespace korv

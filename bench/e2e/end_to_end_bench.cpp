@@ -6,8 +6,11 @@
 // the ratios and korvalin's memory before and after the stream are printed.
 //
 // korvalin runs in a pipeline (standard output /dev/null), so its time is that of the whole
-// receive path without a terminal's drawing. Its time counts from the connection to its exit,
-// less the same for a stream of a few bytes (the dial, the settling after the hang-up, the exit).
+// receive path without a terminal's drawing. Its time counts from the server's first byte to its
+// exit, less the same for a stream of a few bytes (the settling after the hang-up, the exit). The
+// server holds every call idle for kHold first: korvalin's standard input ends as the call comes
+// up, and the hold lets it see that end while the call is on in every run, so that it follows the
+// call to its end and settles after the hang-up in the stream's runs and the empty ones alike.
 // Beside the wall clock each row gives the reader's CPU time (cpu_s, user and system) and the MB/s
 // on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
 // least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
@@ -152,10 +155,12 @@ struct KorvalinRun {
   long rssStartKiB = 0, rssEndKiB = 0, peakKiB = 0;
 };
 
+constexpr std::chrono::milliseconds kHold(200);
+
 // korvalin in a fresh directory with a new user's SCRIPTS.CFG, its line on COM1 (`modem` dials
-// the server, `tcp` connects to it), standard output /dev/null; from the connection to its exit.
+// the server, `tcp` connects to it), standard output /dev/null; from the stream's first byte to its exit.
 KorvalinRun runKorvalin(const std::string& bytes, bool modem) {
-  StreamServer server(bytes);
+  StreamServer server(bytes, kHold);
   korv::TempDir dir;
   dir.write(korv::kSettingsFileName, korv::formatSettings(korv::newConfigSettings(1)));
   int keys[2];
@@ -205,7 +210,7 @@ KorvalinRun runKorvalin(const std::string& bytes, bool modem) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  run.time.seconds = seconds(Clock::now() - server.acceptedAt());
+  run.time.seconds = seconds(Clock::now() - server.sendingAt());
   return run;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace korv::bench {
 
@@ -22,7 +23,7 @@ std::string telnetEscaped(const std::string& text) {
   return out;
 }
 
-StreamServer::StreamServer(const std::string& bytes) : bytes_(bytes) {
+StreamServer::StreamServer(const std::string& bytes, std::chrono::milliseconds hold) : bytes_(bytes), hold_(hold) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -47,6 +48,8 @@ void StreamServer::serve() {
   acceptedAt_ = Clock::now();
   accepted_ = true;
   if (fd < 0) return;
+  if (hold_.count() > 0) std::this_thread::sleep_for(hold_);
+  sendingAt_ = Clock::now().time_since_epoch().count();
   ::fcntl(fd, F_SETFL, O_NONBLOCK);
   size_t sent = 0;
   char sink[65536];

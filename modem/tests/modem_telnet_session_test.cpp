@@ -93,20 +93,57 @@ TEST(TelnetSession, TextAfterHostileSubnegotiationsArrivesWhole) {
   struct Case {
     const char* what;
     std::string stream;
+    std::string text = "hello";  // what arrives of the stream and the "hello" after it
   } cases[] = {
       {"malformed MSSP", IAC + SB + MSSP + "garbage" + IAC + SE},
       {"malformed TTYPE", IAC + SB + TTYPE + IAC + SE},
       {"compression never agreed to", IAC + SB + COMPRESS2 + IAC + SE},
-      {"compression after an escaped IAC", "\xFF\xFF" + IAC + SB + COMPRESS2 + IAC + SE},
+      {"compression after an escaped IAC", "\xFF\xFF" + IAC + SB + COMPRESS2 + IAC + SE, "\xFFhello"},
       {"over-long, then compression", IAC + SB + TTYPE + std::string(20000, 'x') + IAC + SE + IAC + SB + COMPRESS2 +
                                           IAC + SE},
+      // A command inside a subnegotiation whose parser fails: libtelnet on its own would drop the
+      // WILL and read SB COMPRESS2 out of what follows. It is WILL (option FAh, refused), and "V"
+      // is text.
+      {"compression behind a command inside ENVIRON",
+       IAC + SB + "\x24" + std::string(1, '\0') + IAC + WILL + SB + COMPRESS2 + IAC + SE, "Vhello"},
   };
   for (const Case& c : cases) {
     for (size_t step : {size_t{1}, size_t{7}, size_t{100000}}) {
       Session s;
       std::string all = c.stream + "hello";
       for (size_t i = 0; i < all.size(); i += step) s.in(all.substr(i, step));
-      EXPECT_EQ(s.data, c.stream.substr(0, 2) == "\xFF\xFF" ? "\xFFhello" : "hello") << c.what << " in reads of " << step;
+      EXPECT_FALSE(s.telnet.compressionStarted()) << c.what;
+      EXPECT_EQ(s.data, c.text) << c.what << " in reads of " << step;
+    }
+  }
+}
+
+// Data runs are handed over without libtelnet looking at each byte; what comes out must be what
+// libtelnet alone makes of the stream, for streams that move between its states, cut anywhere.
+TEST(TelnetSession, DataRunsHandedOverDirectlyMatchLibtelnet) {
+  const std::string COMPRESS2 = "\x56";
+  const std::string cases[] = {
+      "plain text\r\nand more",
+      std::string("x\r\0y\r") + std::string(1, '\0') + "z\xFF\xFFw",
+      IAC + WILL + BINARY + "bin\r" + std::string(1, '\0') + IAC + WONT + BINARY + "txt\r" + std::string(1, '\0'),
+      "a" + IAC + "\xF1" + "b" + IAC + DO + NAWS + "c" + IAC + SB + TTYPE + "\x01" + IAC + SE + "d",
+      IAC + SB + TTYPE + std::string(20000, 'x') + IAC + SE + "after",
+      IAC + SB + TTYPE + std::string(20000, 'x') + IAC + "\xF1" + "mid" + IAC + SE + "after",
+      IAC + SB + TTYPE + "ab" + IAC + IAC + "cd" + IAC + "\xF1" + "text" + IAC + SB + COMPRESS2 + IAC + SE + "end",
+      IAC + SB + "\x2A" + "x" + IAC + WILL + ECHO_ + "still sb?" + IAC + SE + "out",
+  };
+  for (const std::string& stream : cases) {
+    for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{4096}}) {
+      Session direct, libtelnet;
+      libtelnet.telnet.forceLibtelnetPath(true);
+      for (Session* s : {&direct, &libtelnet}) {
+        s->telnet.start();
+        for (size_t i = 0; i < stream.size(); i += step) s->in(stream.substr(i, step));
+      }
+      EXPECT_EQ(direct.data, libtelnet.data) << stream.substr(0, 40) << " in reads of " << step;
+      EXPECT_EQ(direct.wire, libtelnet.wire) << stream.substr(0, 40) << " in reads of " << step;
+      EXPECT_EQ(direct.telnet.binaryIn(), libtelnet.telnet.binaryIn());
+      EXPECT_EQ(direct.telnet.remoteEcho(), libtelnet.telnet.remoteEcho());
     }
   }
 }
