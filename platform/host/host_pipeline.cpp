@@ -1,5 +1,9 @@
 #include "platform/host/host_pipeline.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unistd.h>
 
 #include <array>
@@ -90,13 +94,36 @@ void HostPipeline::rowScrolledOff(const uint8_t* cells) {
   const auto& glyphs = utf8Glyphs();
   if (output_.empty()) output_.resize(kOutputBlock + kRowRoom);
   char* out = output_.data() + outputUsed_;
-  for (int column = 0; column < end; ++column) {
-    const uint32_t glyph = glyphs[cells[column * 2]];
-    std::memcpy(out, &glyph, 4);
-    unsigned char length;
-    std::memcpy(&length, reinterpret_cast<const char*>(&glyph) + 3, 1);
-    out += length;
+  auto putGlyphs = [&](int from, int to) {
+    for (int column = from; column < to; ++column) {
+      const uint32_t glyph = glyphs[cells[column * 2]];
+      std::memcpy(out, &glyph, 4);
+      unsigned char length;
+      std::memcpy(&length, reinterpret_cast<const char*>(&glyph) + 3, 1);
+      out += length;
+    }
+  };
+  int column = 0;
+#if defined(__SSE2__)
+  // Eight cells at a time: where all eight are printable ASCII (20h-7Eh, each its own UTF-8 byte)
+  // the character bytes are gathered and stored as they are; a row of a board's text mostly is.
+  const __m128i charBytes = _mm_set1_epi16(0x00FF);
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i printableSpan = _mm_set1_epi8(0x7E - 0x20);
+  for (; column + 8 <= end; column += 8) {
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + column * 2));
+    const __m128i chars = _mm_packus_epi16(_mm_and_si128(pairs, charBytes), _mm_setzero_si128());
+    const __m128i offset = _mm_sub_epi8(chars, space);  // printable: 0 to 5Eh, unsigned
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(offset, printableSpan), offset);
+    if ((_mm_movemask_epi8(printable) & 0xFF) == 0xFF) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), chars);
+      out += 8;
+    } else {
+      putGlyphs(column, column + 8);
+    }
   }
+#endif
+  putGlyphs(column, end);
   *out++ = '\n';
   outputUsed_ = static_cast<size_t>(out - output_.data());
   if (outputUsed_ >= kOutputBlock) flush();

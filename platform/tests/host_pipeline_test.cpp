@@ -39,6 +39,14 @@ TEST(HostPipeline, ScrolledOffRowsAreTheRowsText) {
   }
   std::vector<uint8_t> full(kScreenColumns * 2, 0xB0);  // three UTF-8 bytes in every column
   rows.push_back(full);
+  // A line of text: runs of printable ASCII cut by an inner NUL and a "~" next to a 7Fh, ending
+  // in the middle of a group of eight.
+  std::vector<uint8_t> text(kScreenColumns * 2, 0x1E);
+  const std::string line = "Hello, board! Text ~\x7F and more text.";
+  for (int column = 0; column < kScreenColumns; ++column)
+    text[column * 2] = column < static_cast<int>(line.size()) ? static_cast<uint8_t>(line[column]) : ' ';
+  text[10 * 2] = 0;
+  rows.push_back(text);
 
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
