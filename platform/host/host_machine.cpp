@@ -39,8 +39,10 @@ constexpr uint64_t kFrameMicros = 5000;
 constexpr uint64_t kBusyLookMicros = 1000;
 // The terminal bell rings at most this often: a tune's notes are not a row of bells.
 constexpr uint64_t kBellIntervalMicros = 100000;
-// A transfer program whose call has gone gets this long to end on SIGTERM before it is killed.
-constexpr uint64_t kDroppedGraceMicros = 2000000;
+// A transfer program whose call has gone gets this long to end by itself (the remote's last
+// answer may have come just before the hang-up, so a finished transfer is not cut short), then
+// as long again to end on SIGTERM before it is killed.
+constexpr uint64_t kDroppedGraceMicros = 1000000;
 
 uint64_t monotonicMicros() {
   timespec ts{};
@@ -418,20 +420,23 @@ ProgramResult HostMachine::runChild(const HostCommand& command, const std::strin
       break;
     }
   };
-  // When the call goes while the child runs: asked to stop, then killed if it has not within
-  // kDroppedGraceMicros.
+  // When the call goes while the child runs: left to end by itself, then asked to stop, then
+  // killed, kDroppedGraceMicros apart.
   std::optional<uint64_t> droppedAt;
+  int droppedSteps = 0;
   while (!child.finished()) {
     if (int sig = signals_->terminationRequested()) {
       child.terminate();
       child.wait();
       halt(128 + sig);
     }
-    if (options.line && !droppedAt && options.line->dropped()) {
-      droppedAt = nowMicros();
-      child.terminate();
-    } else if (droppedAt && nowMicros() - *droppedAt >= kDroppedGraceMicros) {
-      child.kill();
+    if (options.line && !droppedAt && options.line->dropped()) droppedAt = nowMicros();
+    if (droppedAt && droppedSteps < 2 && nowMicros() - *droppedAt >= (droppedSteps + 1) * kDroppedGraceMicros) {
+      if (droppedSteps++ == 0) {
+        child.terminate();
+      } else {
+        child.kill();
+      }
     }
     if (options.line && !lineEnded_) {
       childFd_ = child.lineFd();
