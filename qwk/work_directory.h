@@ -3,7 +3,9 @@
 // beside the files it serves (the current directory, the REP packet's directory), so that taking
 // a file out of it is a rename on the same file system, under a name nobody can guess and with
 // only the user's access (mkdtemp), and removed with everything in it when the run ends, whichever
-// way it ends: the program's shutdown handler removes it, and so does the destructor.
+// way it ends: the program's shutdown handler removes it, and so does the destructor. Only a
+// SIGKILL leaves it behind; it holds a file naming its process, and the next run that makes one in
+// the same place removes those whose process is gone.
 
 #include <string>
 
@@ -26,6 +28,8 @@ class WorkDirectory {
   void remove();
 
   static constexpr const char* kPrefix = "korvqwk.";
+  // Inside it: the number of the process it belongs to.
+  static constexpr const char* kOwnerFile = "korvqwk.pid";
 
  private:
   std::string path_, name_;

@@ -2,6 +2,7 @@
 // editor script: the three ways an editor is found, and a signal while unzip runs.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,37 @@ TEST(QwkSignals, TerminationWhileUnpackingLeavesNoWorkDirectory) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_NE(entry.path().filename().string().rfind(WorkDirectory::kPrefix, 0), 0u) << entry.path();
   }
+}
+
+// SIGKILL while unzip runs leaves the work directory (no handler runs); the next run in the same
+// place removes it, and leaves alone the work directory of a process still running and a folder
+// that only looks like one.
+TEST(QwkSignals, AWorkDirectoryLeftByAKilledRunGoesWithTheNextRun) {
+  CleanEnvironment clean;
+  TempDir dir;
+  testing::makePacket(dir, "P.QWK", testing::standardFiles({Msg{}}));
+  script(dir, "PKUNZIP.EXE", "kill -KILL $PPID; sleep 10");
+  pid_t run = ::fork();
+  if (run == 0) ::_exit(runOnHost(dir, {"P"}, ""));  // killed by its unzip before it returns
+  int status = 0;
+  ASSERT_EQ(::waitpid(run, &status, 0), run);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(WorkDirectory::kPrefix, 0) == 0) left.push_back(name);
+  }
+  ASSERT_EQ(left.size(), 1u);
+  std::filesystem::create_directory(dir.file("korvqwk.LIVE00"));
+  dir.write("korvqwk.LIVE00/" + std::string(WorkDirectory::kOwnerFile), std::to_string(::getpid()));
+  std::filesystem::create_directory(dir.file("korvqwk.PLAIN0"));
+
+  script(dir, "PKUNZIP.EXE", "ls -d korvqwk.* > seen.txt; exit 1");
+  runOnHost(dir, {"P"}, "");
+  const std::string seen = dir.read("seen.txt");
+  EXPECT_EQ(seen.find(left[0]), std::string::npos) << seen;
+  EXPECT_TRUE(dir.exists("korvqwk.LIVE00"));
+  EXPECT_TRUE(dir.exists("korvqwk.PLAIN0"));
 }
 
 }  // namespace
