@@ -31,8 +31,16 @@ pane="$(wait_for 'EXIT=')" || fail "command line: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "command line: total not left on screen: $pane"
 grep -qF 'EXIT=0' <<<"$pane" || fail "command line: exit code: $pane"
 
+# Clears the pane and waits until the last step's screen is gone, so that a wait that follows
+# cannot be met by what that step left on it.
+fresh_screen() {
+  keys "clear" Enter
+  poll 10 off_screen 'EXIT=' || fail "$1: the screen did not clear"
+}
+
 # Questions, answered at the prompts.
-keys "clear; $bin/korvstat; echo EX''IT=\$?" Enter
+fresh_screen questions
+keys "$bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "questions: no entry prompt"
 keys "#012" Enter
 wait_for 'Log file to use?' >/dev/null || fail "questions: no log prompt"
@@ -41,12 +49,13 @@ pane="$(wait_for 'EXIT=')" || fail "questions: did not end"
 grep -qF 'Total connect time: 1:2:3' <<<"$pane" || fail "questions: total: $pane"
 
 # Ctrl-C at a question ends the program with the terminal as it was.
-keys "clear; $bin/korvstat; echo EX''IT=\$?" Enter
+fresh_screen break
+keys "$bin/korvstat; echo EX''IT=\$?" Enter
 wait_for 'Dialing directory entry to use (1-300)?' >/dev/null || fail "break: no prompt"
 keys C-c
 pane="$(wait_for 'EXIT=')" || fail "break: Ctrl-C did not end the program"
 grep -qF 'EXIT=0' <<<"$pane" && fail "break: reported success"
-keys "clear; stty -g > after.stty; echo SAVED" Enter
+keys "clear; stty -g > after.stty; echo SA''VED" Enter
 wait_for 'SAVED' >/dev/null || fail "break: shell did not answer"
 cmp -s "$work/before.stty" "$work/after.stty" || fail "break: terminal settings not restored"
 
