@@ -146,11 +146,14 @@ class AnsiInterpreter {
   // sequence here; any other character is left, with the number still open when `numberOpen`, for
   // feedSequence.
   bool takeFrequentFinal(uint8_t c, bool numberOpen) {
+    // Colour changes are most of a board's sequences: tested first, they cost a branch the
+    // processor guesses right rather than a jump through the table.
+    if (c == 'm') [[likely]] {
+      if (numberOpen) parameters_.next();
+      selectGraphicRendition();
+      return endFrequent();
+    }
     switch (c) {
-      case 'm':
-        if (numberOpen) parameters_.next();
-        selectGraphicRendition();
-        break;
       case 'H':
         if (numberOpen) parameters_.next();
         cursorPosition();
@@ -181,7 +184,10 @@ class AnsiInterpreter {
         break;
       default: return false;
     }
-    // None of these starts music, so the interpreter is back between sequences.
+    return endFrequent();
+  }
+  // None of the frequent finals starts music, so the interpreter is back between sequences.
+  bool endFrequent() {
     state_ = State::text;
     idle_ = true;
     consumed_ = true;
