@@ -33,7 +33,8 @@ inline size_t printableRun(const uint8_t* text, size_t size, bool highStops) {
 }
 
 // How many of the `size` bytes of `text` equal the byte before them (`previous` before the first).
-inline uint32_t repeats(const uint8_t* text, size_t size, uint8_t previous) {
+// `readable` bytes from `text` on (size or more) may be read.
+inline uint32_t repeats(const uint8_t* text, size_t size, size_t readable, uint8_t previous) {
   if (size == 0) return 0;
   uint32_t count = text[0] == previous;
   size_t at = 1;
@@ -46,6 +47,17 @@ inline uint32_t repeats(const uint8_t* text, size_t size, uint8_t previous) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - 1));
     sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, before), one), _mm_setzero_si128()));
+  }
+  // The short rest of a run (most runs are short) in one compare of sixteen, the bytes past it
+  // masked off: no loop whose length changes from run to run.
+  if (at < size && at + 16 <= readable) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at - 1));
+    const __m128i inRun = _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                         _mm_set1_epi8(static_cast<char>(size - at)));
+    const __m128i equal = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(v, before), inRun), one);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(equal, _mm_setzero_si128()));
+    at = size;
   }
   count += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 #endif

@@ -299,9 +299,9 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       bool boundaryDue = false;
       if (glyphs > at && (mask & kWordMatcher) != 0) glyphs = at + words_->feedRun(text + at, glyphs - at, boundaryDue);
       if (glyphs > at) {
-        const uint32_t repeats = glyph_scan::repeats(text + at, glyphs - at, chatkill.lastReceived);
+        const uint32_t repeats = glyph_scan::repeats(text + at, glyphs - at, size - at, chatkill.lastReceived);
         if (ansiOn) ansi.passText();
-        screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at));
+        screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at), size - at);
         chatkill.repeatCount += repeats;
         chatkill.lastReceived = text[glyphs - 1];
         at = glyphs;

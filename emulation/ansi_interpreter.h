@@ -146,11 +146,14 @@ class AnsiInterpreter {
   // sequence here; any other character is left, with the number still open when `numberOpen`, for
   // feedSequence.
   bool takeFrequentFinal(uint8_t c, bool numberOpen) {
+    // Colour changes are most of a board's sequences: tested first, they cost a branch the
+    // processor guesses right rather than a jump through the table.
+    if (c == 'm') [[likely]] {
+      if (numberOpen) parameters_.next();
+      selectGraphicRendition();
+      return endFrequent();
+    }
     switch (c) {
-      case 'm':
-        if (numberOpen) parameters_.next();
-        selectGraphicRendition();
-        break;
       case 'H':
         if (numberOpen) parameters_.next();
         cursorPosition();
@@ -181,7 +184,10 @@ class AnsiInterpreter {
         break;
       default: return false;
     }
-    // None of these starts music, so the interpreter is back between sequences.
+    return endFrequent();
+  }
+  // None of the frequent finals starts music, so the interpreter is back between sequences.
+  bool endFrequent() {
     state_ = State::text;
     idle_ = true;
     consumed_ = true;
@@ -191,26 +197,8 @@ class AnsiInterpreter {
   // and a frequent final, as far as they go. Returns how many bytes were taken (at least the ESC).
   size_t takeSequence(const uint8_t* text, size_t size) {
     if (size < 2 || text[1] != '[') return takeInSequence(State::escape) ? 1 : 0;
-    parameters_.clear();
     bool numberOpen = false;
-    size_t at = 2;
-    for (; at < size; ++at) {
-      const uint8_t c = text[at];
-      if (static_cast<unsigned>(c - '0') < 10) {
-        if (numberOpen) {
-          parameters_.appendDigit(static_cast<uint8_t>(c - '0'));
-        } else {
-          parameters_.setCurrent(static_cast<uint8_t>(c - '0'));
-          numberOpen = true;
-        }
-      } else if (c == ';') {
-        if (!numberOpen) parameters_.setCurrent(0);  // an empty parameter is 0
-        parameters_.next();
-        numberOpen = false;
-      } else {
-        break;
-      }
-    }
+    const size_t at = 2 + parameters_.read(text + 2, size - 2, numberOpen);
     if (at < size && takeFrequentFinal(text[at], numberOpen)) return at + 1;
     // The sequence goes on past the text, or its next byte is for feedSequence.
     takeInSequence(numberOpen ? State::number : State::parameters);

@@ -2,6 +2,7 @@
 // The parameters collected between ESC "[" and a final character, with their limits.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korv {
@@ -40,7 +41,63 @@ class AnsiParameters {
     if (count_ < kMaxCount) ++count_;
   }
 
+  // The parameters of a sequence from just after its ESC "[", read in one pass: clears, then takes
+  // the digits and ";" from the start of `text` and returns how many it took. What it leaves is what
+  // clear and then setCurrent, appendDigit and next byte by byte would leave; `numberOpen` says
+  // whether the last entry is still being written (its digits so far are set as the current one).
+  size_t read(const uint8_t* text, size_t size, bool& numberOpen) {
+    // The count and the number being read stay in registers: each byte stored into the entries
+    // could otherwise be the count, for all the compiler knows, and have it loaded again.
+    int count = 0;
+    uint8_t value = 0;
+    bool open = false;
+    size_t at = 0;
+    // Boards' parameters have one or two digits: with room for two and the byte after them, such a
+    // number is read without a branch on its length.
+    while (at + 3 <= size) {
+      const unsigned first = static_cast<unsigned>(text[at] - '0');
+      if (first >= 10) {
+        if (text[at] != ';') break;
+        store(count, 0);  // an empty parameter is 0
+        ++at;
+        continue;
+      }
+      const unsigned second = static_cast<unsigned>(text[at + 1] - '0');
+      const bool two = second < 10;
+      value = static_cast<uint8_t>(two ? first * 10 + second : first);
+      at += 1 + static_cast<size_t>(two);
+      if (text[at] != ';') {
+        open = true;
+        break;
+      }
+      store(count, value);
+      ++at;
+    }
+    for (; at < size; ++at) {
+      const unsigned digit = static_cast<unsigned>(text[at] - '0');
+      if (digit < 10) {
+        value = static_cast<uint8_t>(open ? value * 10 + digit : digit);
+        open = true;
+      } else if (text[at] == ';') {
+        store(count, open ? value : 0);
+        open = false;
+      } else {
+        break;
+      }
+    }
+    if (open && count < kCapacity) values_[count] = value;
+    count_ = count;
+    numberOpen = open;
+    return at;
+  }
+
  private:
+  // setCurrent(value) and then next() on a count kept outside.
+  void store(int& count, uint8_t value) {
+    if (count < kCapacity) values_[count] = value;
+    if (count < kMaxCount) ++count;
+  }
+
   std::array<uint8_t, kCapacity> values_{};
   int count_ = 0;
 };

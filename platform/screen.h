@@ -13,6 +13,7 @@
 // program waits, the simulated machine lets tests read it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,8 +98,9 @@ class Screen {
   bool glyphFits() const { return cursorColumn_ < window_.right; }
   // How many glyphs written now stay on the cursor's row.
   int glyphRoom() const { return window_.right - cursorColumn_; }
-  // putGlyphInRow for each of `count` glyphs, for a caller that has seen glyphRoom().
-  void putGlyphsInRow(const uint8_t* glyphs, int count) {
+  // putGlyphInRow for each of `count` glyphs, for a caller that has seen glyphRoom(). `readable`
+  // bytes from `glyphs` on (count or more) may be read, though only `count` are shown.
+  void putGlyphsInRow(const uint8_t* glyphs, int count, size_t readable) {
     uint8_t* cell = video_.data() + cursorCell_;
     const uint8_t attr = attr_;
     int i = 0;
@@ -109,6 +111,21 @@ class Screen {
       const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(g, attrs));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16), _mm_unpackhi_epi8(g, attrs));
+    }
+    // A board's text comes in short runs between its colour changes: the rest of one is merged into
+    // the sixteen cells after it, which keep their bytes, rather than written in a loop whose
+    // length changes from run to run.
+    if (i < count && static_cast<size_t>(i) + 16 <= readable && cursorCell_ + 2 * i + 32 <= kVideoBytes) {
+      const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs + i));
+      const __m128i left = _mm_set1_epi8(static_cast<char>(count - i));
+      const __m128i low = _mm_cmplt_epi8(_mm_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7), left);
+      const __m128i high = _mm_cmplt_epi8(_mm_setr_epi8(8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15), left);
+      auto* const to = reinterpret_cast<__m128i*>(cell + 2 * i);
+      const __m128i oldLow = _mm_loadu_si128(to), oldHigh = _mm_loadu_si128(to + 1);
+      _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(low, _mm_unpacklo_epi8(g, attrs)), _mm_andnot_si128(low, oldLow)));
+      _mm_storeu_si128(to + 1,
+                       _mm_or_si128(_mm_and_si128(high, _mm_unpackhi_epi8(g, attrs)), _mm_andnot_si128(high, oldHigh)));
+      i = count;
     }
 #endif
     for (; i < count; ++i) {

@@ -404,6 +404,8 @@ PipelineOutcome receive(unsigned switches, Line call, std::string_view text, Pat
 TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
   using namespace std::string_literals;
   const std::string wide(100, '=');
+  std::string many;
+  for (int i = 0; i < 120; ++i) many += std::to_string(30 + i % 8) + ";";
   // One stream of the cases, each after the ones before it (a sequence or a colour code left open
   // by one is part of the next).
   const std::string texts[] = {
@@ -423,6 +425,10 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       // Cursor moves each way and backspaces amid text, a glyph in the last column and the row it
       // wraps into, lines that scroll.
       "ab\x1b[4Dleft\x1b[Bdown\x1b[2Cr\x1b[Aup\bx\x1b[1;80Hw\bzwrapped\r\n\b\r\nend\r\n\r\n",
+      // Parameters of every length and none, a number past a byte (300 is 44), more parameters
+      // than are kept, and short runs in the cells at the end of the screen.
+      "\x1b[;5H\x1b[1;;33mx\x1b[0;1;5;37;44mb\x1b[300;2Hy\x1b[2;300Hz\x1b[" + many + "44mmany\x1b[24;60Hbottom\x1b[1mrow!!"
+      "\x1b[mend\x1b[24;76Hlast\x1b[7m7",
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;
