@@ -126,12 +126,13 @@ TEST_F(RepSaveFaults, KilledWhileZipRunsKeepsTheEarlierRepliesWhole) {
   for (int i = 0; i < 500 && !dir.exists("zipped"); ++i) ::usleep(10000);
   ASSERT_TRUE(dir.exists("zipped"));
   EXPECT_TRUE(dir.read("P.REP") == before) << "the earlier REP changed";
-  // What is left: the work directory with zip's finished packet and no temporary file.
+  // What is left: the work directory with zip's finished packet, the file that names its owner
+  // (for the next run to remove it) and no temporary file.
   Names left;
   for (const std::string& name : test::directoryNames(dir.path())) {
     if (name.rfind(WorkDirectory::kPrefix, 0) == 0) left = test::directoryNames(dir.file(name));
   }
-  EXPECT_EQ(left, Names{"P.REP"});
+  EXPECT_EQ(left, (Names{"P.REP", WorkDirectory::kOwnerFile}));
 }
 
 }  // namespace
