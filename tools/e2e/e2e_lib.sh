@@ -50,7 +50,9 @@ tmx() { tmux -f /dev/null -S "$e2e_server" "$@"; }
 term_in() {
   _dir=$1
   shift
-  tmx new-session -d -s "$session" -x 80 -y 25 -c "$_dir" "$@"
+  # The server stays when its last session ends (the cleanup kills it): a restart that finds it
+  # half gone would fail with "server exited unexpectedly".
+  tmx new-session -d -s "$session" -x 80 -y 25 -c "$_dir" "$@" \; set-option -s exit-empty off
 }
 
 term_start() { term_in "$work" "$@"; }
