@@ -154,35 +154,18 @@ class AnsiInterpreter {
       return endFrequent();
     }
     switch (c) {
-      case 'H':
-        if (numberOpen) parameters_.next();
-        cursorPosition();
-        break;
-      case 'J':
-        if (numberOpen) parameters_.next();
-        eraseDisplay();
-        break;
-      case 'K':
-        if (numberOpen) parameters_.next();
-        eraseLine();
-        break;
-      case 'A':
-        if (numberOpen) parameters_.next();
-        cursorUp();
-        break;
-      case 'B':
-        if (numberOpen) parameters_.next();
-        cursorDown();
-        break;
-      case 'C':
-        if (numberOpen) parameters_.next();
-        cursorRight();
-        break;
-      case 'D':
-        if (numberOpen) parameters_.next();
-        cursorLeft();
-        break;
+      case 'H': case 'J': case 'K': case 'A': case 'B': case 'C': case 'D': break;
       default: return false;
+    }
+    if (numberOpen) parameters_.next();
+    switch (c) {
+      case 'H': cursorPosition(); break;
+      case 'J': eraseDisplay(); break;
+      case 'K': eraseLine(); break;
+      case 'A': cursorUp(); break;
+      case 'B': cursorDown(); break;
+      case 'C': cursorRight(); break;
+      default: cursorLeft(); break;
     }
     return endFrequent();
   }
