@@ -99,6 +99,23 @@ class RealTransfer : public ::testing::Test {
     return TransferLink{*machine, bridge.get(), [this](std::string_view line) { progress.emplace_back(line); }};
   }
   void remoteFile(const std::string& name, const std::string& contents) { dir.write("remote/" + name, contents); }
+  // A link whose progress hook kills the programs named `program` (SIGKILL) once more than 100 KB
+  // of BIG.BIN has reached the receiving directory, and sets `done`.
+  TransferLink killOnceReceiving(const char* program, bool& done) {
+    TransferLink l = link();
+    l.progress = [this, program, &done](std::string_view) {
+      if (done) return;
+      struct stat st{};
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind(".korv-receiving-", 0) == 0 &&
+            ::stat((entry.path() / "BIG.BIN").c_str(), &st) == 0 && st.st_size > 100000) {
+          for (pid_t pid : childrenNamed(program)) ::kill(pid, SIGKILL);
+          done = true;
+        }
+      }
+    };
+    return l;
+  }
 
   TempDir dir;
   std::vector<int> fds;
@@ -262,18 +279,7 @@ TEST_F(RealTransfer, TheRemoteGoingMidTransferEndsTheReceiverAtOnce) {
   remoteFile("BIG.BIN", data);
   callRemote("exec sz BIG.BIN");
   bool cut = false;
-  TransferLink l = link();
-  l.progress = [&](std::string_view) {
-    if (cut) return;
-    struct stat st{};
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().rfind(".korv-receiving-", 0) == 0 &&
-          ::stat((entry.path() / "BIG.BIN").c_str(), &st) == 0 && st.st_size > 100000) {
-        for (pid_t pid : childrenNamed("sz")) ::kill(pid, SIGKILL);
-        cut = true;
-      }
-    }
-  };
+  TransferLink l = killOnceReceiving("sz", cut);
   auto start = std::chrono::steady_clock::now();
   TransferOutcome got = runAutoDownload(1, "", l);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -291,18 +297,7 @@ TEST_F(RealTransfer, AReceiverKilledMidTransferLeavesAPartialFileAndTheLineGoesO
   remoteFile("BIG.BIN", data);
   callRemote("sz BIG.BIN");
   bool killed = false;
-  TransferLink l = link();
-  l.progress = [&](std::string_view) {
-    if (killed) return;
-    struct stat st{};
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().rfind(".korv-receiving-", 0) == 0 &&
-          ::stat((entry.path() / "BIG.BIN").c_str(), &st) == 0 && st.st_size > 100000) {
-        for (pid_t pid : childrenNamed("rz")) ::kill(pid, SIGKILL);
-        killed = true;
-      }
-    }
-  };
+  TransferLink l = killOnceReceiving("rz", killed);
   TransferOutcome got = runAutoDownload(1, "", l);
   ASSERT_TRUE(killed);
   EXPECT_EQ(got.result.exitCode, 128 + SIGKILL);
