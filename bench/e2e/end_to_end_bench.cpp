@@ -15,6 +15,7 @@
 // on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
 // least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
 // since the wall clock also counts the waits for a core.
+// Every case is the fastest of KORV_BENCH_RUNS runs (default 3).
 // KORV_BENCH_STREAM_BYTES shortens the streams; KORV_BENCH_KORVALIN names another korvalin binary
 // (an earlier build, for a before-and-after comparison in one run).
 
@@ -152,6 +153,7 @@ long statusKiB(pid_t pid, const char* field) {
 
 struct KorvalinRun {
   Timing time;
+  bool called = true;  // false when korvalin ended without calling the server
   long rssStartKiB = 0, rssEndKiB = 0, peakKiB = 0;
 };
 
@@ -210,7 +212,8 @@ KorvalinRun runKorvalin(const std::string& bytes, bool modem) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  run.time.seconds = seconds(Clock::now() - server.sendingAt());
+  run.called = server.accepted();
+  if (run.called) run.time.seconds = seconds(Clock::now() - server.sendingAt());
   return run;
 }
 
@@ -230,15 +233,35 @@ void reportTime(benchmark::State& state, const std::string& name, size_t bytes, 
   cpuRates[name] = rate;
 }
 
+// Each case runs KORV_BENCH_RUNS times (default 3) and gives the fastest, on the wall clock and on
+// the CPU each: on a shared machine a stall only adds, so the fastest run is the steadiest figure.
+int runsPerCase() {
+  const char* text = std::getenv("KORV_BENCH_RUNS");
+  const int runs = text && *text ? std::atoi(text) : 3;
+  return std::max(runs, 1);
+}
+
+template <typename Run>
+Timing fastestOf(Run run) {
+  Timing best = run();
+  for (int i = 1; i < runsPerCase(); ++i) {
+    const Timing t = run();
+    best.seconds = std::min(best.seconds, t.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
+  }
+  return best;
+}
+
 void BM_Cat(benchmark::State& state, bool bbs) {
   for (auto _ : state)
-    reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(), runCat(stream(bbs)));
+    reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(),
+               fastestOf([&] { return runCat(stream(bbs)); }));
 }
 
 void BM_LibvtermSocket(benchmark::State& state, bool bbs) {
   for (auto _ : state)
     reportTime(state, std::string("BM_LibvtermSocket/") + kindName(bbs), stream(bbs).size(),
-               runLibvtermSocket(stream(bbs)));
+               fastestOf([&] { return runLibvtermSocket(stream(bbs)); }));
 }
 
 void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
@@ -256,6 +279,18 @@ void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
       base.cpuSeconds = std::min(base.cpuSeconds, empty.cpuSeconds);
     }
     KorvalinRun run = runKorvalin(sent, modem);
+    if (!run.called) {
+      state.SkipWithError("korvalin ended without calling the server (see KORV_BENCH_KORVALIN)");
+      break;
+    }
+    for (int i = 1; i < runsPerCase(); ++i) {
+      const KorvalinRun again = runKorvalin(sent, modem);
+      run.time.seconds = std::min(run.time.seconds, again.time.seconds);
+      run.time.cpuSeconds = std::min(run.time.cpuSeconds, again.time.cpuSeconds);
+      run.rssEndKiB = std::max(run.rssEndKiB, again.rssEndKiB);
+      run.peakKiB = std::max(run.peakKiB, again.peakKiB);
+    }
+    run.peakKiB = std::max(run.peakKiB, run.rssEndKiB);
     const std::string name = std::string("BM_Korvalin/") + kindName(bbs) + (modem ? "Modem" : "Tcp");
     memory[name] = run;
     if (run.time.seconds <= base.seconds) {

@@ -39,6 +39,8 @@ StreamServer::StreamServer(const std::string& bytes, std::chrono::milliseconds h
 }
 
 StreamServer::~StreamServer() {
+  // A caller that never came (its program failed to start) must not leave accept() waiting.
+  if (!accepted_) ::shutdown(listener_, SHUT_RDWR);
   thread_.join();
   ::close(listener_);
 }
