@@ -224,14 +224,7 @@ uint8_t SerialDriver::receiveChar() {
 
 bool SerialDriver::carrierDetected() { return installed_ && (readModemStatus() & kMsrDcd) != 0; }
 
-bool SerialDriver::carrierLatched() {
-  if (!installed_) return false;
-  // A carrier change the UART sees raises the modem-status interrupt, whose handler reads the
-  // register: while that handler is the installed one and no interrupt of the port waits to be
-  // delivered, the value it latched is what a read found at the UART's last look at the line.
-  const bool latched = carrierKnown_ && bus_.vectorSink(vector_) == this && bus_.interruptsEnabled() &&
-                       ((bus_.picRequests() | bus_.picInService() | bus_.picMask()) & irqBit_) == 0;
-  if (latched) return carrierOn_;
+bool SerialDriver::readCarrier() {
   carrierKnown_ = true;
   return (readModemStatus() & kMsrDcd) != 0;
 }

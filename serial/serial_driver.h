@@ -78,7 +78,15 @@ class SerialDriver : private ReceivedBlockSink {
   // The same as the modem-status interrupt last latched it, for a caller that asks for every
   // received character: no register read while that interrupt is sure to have run, so a change on
   // the line shows from the machine's next service step on (when the UART looks at the line).
-  bool carrierLatched();
+  bool carrierLatched() {
+    if (!installed_) return false;
+    // A carrier change the UART sees raises the modem-status interrupt, whose handler reads the
+    // register: while that handler is the installed one and no interrupt of the port waits to be
+    // delivered, the value it latched is what a read found at the UART's last look at the line.
+    const bool latched = carrierKnown_ && bus_.vectorSink(vector_) == this && bus_.interruptsEnabled() &&
+                         ((bus_.picRequests() | bus_.picInService() | bus_.picMask()) & irqBit_) == 0;
+    return latched ? carrierOn_ : readCarrier();
+  }
   // How often carrier has gone since the driver was made. Whatever was still queued for sending
   // when it went is dropped then: it was meant for the call, and would otherwise reach the
   // modem's command mode. A caller that holds bytes of its own (typed keys) compares the count.
@@ -135,6 +143,8 @@ class SerialDriver : private ReceivedBlockSink {
   void onModemStatus();
   void bellWatchInterrupt();
   void updateFlowControl();
+  // Carrier from the modem-status register, which the latched value follows from then on.
+  bool readCarrier();
   // Every read of the modem status goes through here, as reading it clears the change bits the
   // interrupt would have seen: whichever read finds carrier gone acts on it.
   uint8_t readModemStatus();
