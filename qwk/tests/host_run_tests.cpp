@@ -18,27 +18,7 @@ namespace korv::qwk {
 namespace {
 
 using testing::Msg;
-
-// Runs korvqwk in `dir` on a host machine whose keys are `keys`, then the end of input.
-int runOnHost(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
-  int in[2], out[2];
-  EXPECT_EQ(::pipe(in), 0);
-  EXPECT_EQ(::pipe(out), 0);
-  ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  ::close(in[1]);
-  int code;
-  {
-    char arg0[] = "korvqwk";
-    char* argv[] = {arg0, nullptr};
-    HostMachine machine(1, argv, HostIo{in[0], out[1]});
-    machine.files().setCurrentHostDirectory(dir.path());
-    machine.setArguments(args);
-    code = runGuarded(machine, [&] { return runKorvqwk(machine); });
-  }
-  for (int fd : {in[0], out[0], out[1]}) ::close(fd);
-  return code;
-}
+using testing::runOnHost;
 
 void script(const TempDir& dir, const std::string& name, const std::string& body) {
   dir.write(name, "#!/bin/sh\n" + body + "\n");

@@ -2,7 +2,9 @@
 // Building packets for the tests: MESSAGES.DAT and CONTROL.DAT from a few fields, zipped with the
 // real zip, and a simulated machine whose PKUNZIP and PKZIP run the real unzip and zip.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_machine.h"
 #include "platform/sim/sim_machine.h"
 #include "qwk/qwk_program.h"
 
@@ -126,5 +129,26 @@ struct QwkRig {
   std::string editorLine = "My answer.";
   QwkLimits limits;
 };
+
+// Runs korvqwk in `dir` on a host machine whose keys are `keys`, then the end of input; its exit
+// code (-1 when the pipes could not be set up).
+inline int runOnHost(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return -1;
+  ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+  if (::write(in[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
+  ::close(in[1]);
+  int code;
+  {
+    char arg0[] = "korvqwk";
+    char* argv[] = {arg0, nullptr};
+    HostMachine machine(1, argv, HostIo{in[0], out[1]});
+    machine.files().setCurrentHostDirectory(dir.path());
+    machine.setArguments(args);
+    code = runGuarded(machine, [&] { return runKorvqwk(machine); });
+  }
+  for (int fd : {in[0], out[0], out[1]}) ::close(fd);
+  return code;
+}
 
 }  // namespace korv::qwk::testing

@@ -22,27 +22,8 @@ namespace korv::qwk {
 namespace {
 
 using testing::Msg;
+using testing::runOnHost;
 using Names = std::vector<std::string>;
-
-// korvqwk in `dir` on a host machine whose keys are `keys`, then the end of input.
-int runOnHost(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
-  int in[2], out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return -1;
-  ::fcntl(out[1], F_SETFL, O_NONBLOCK);
-  if (::write(in[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return -1;
-  ::close(in[1]);
-  int code;
-  {
-    char arg0[] = "korvqwk";
-    char* argv[] = {arg0, nullptr};
-    HostMachine machine(1, argv, HostIo{in[0], out[1]});
-    machine.files().setCurrentHostDirectory(dir.path());
-    machine.setArguments(args);
-    code = runGuarded(machine, [&] { return runKorvqwk(machine); });
-  }
-  for (int fd : {in[0], out[0], out[1]}) ::close(fd);
-  return code;
-}
 
 // A packet P.QWK with one message, an editor that adds a line, and a REP of earlier replies that
 // do not compress (200 KB), so that the new packet needs as much room again.
