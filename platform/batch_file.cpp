@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/text_case.h"
+#include "platform/text_lines.h"
 
 namespace korv {
 namespace {
@@ -170,18 +171,8 @@ std::string commandWord(std::string_view line) {
 }
 
 std::vector<std::string_view> batchLines(std::string_view text) {
-  std::vector<std::string_view> lines;
   size_t eof = text.find('\x1a');  // DOS editors end a file with Ctrl-Z
-  if (eof != std::string_view::npos) text = text.substr(0, eof);
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+  return lineViews(eof == std::string_view::npos ? text : text.substr(0, eof));
 }
 
 class Translator {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -156,5 +157,20 @@ class MemoryLines : private detail::MemoryLinesSource, public TextLines {
   // Memory needs no large buffer: enough for the text, at least one byte.
   static size_t bufferFor(std::string_view bytes) { return bytes.size() < kDefaultBuffer ? bytes.size() + 1 : kDefaultBuffer; }
 };
+
+// The lines of a text already in memory, as views into it: split at LF, a CR before the LF
+// dropped, a last line without an end kept. For texts read whole, whose lines are used in place.
+inline std::vector<std::string_view> lineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
 
 }  // namespace korv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_lines.h"
 
 namespace korv::scnmake {
 namespace {
@@ -12,19 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 16> kColourNames = {
     "black",    "blue",      "green",      "cyan",      "red",      "magenta",      "brown",  "lightgrey",
     "darkgrey", "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta", "yellow", "white"};
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 // One UTF-8 character from the front of `text`, or nothing when the bytes are not UTF-8.
 std::optional<char32_t> takeUtf8(std::string_view& text) {
@@ -85,7 +73,7 @@ std::optional<uint8_t> parseMark(std::string_view mark, uint8_t current) {
 }  // namespace
 
 std::optional<VideoMemory> screenFromSource(std::string_view source, std::string& error) {
-  std::vector<std::string_view> rows = splitLines(source);
+  std::vector<std::string_view> rows = lineViews(source);
   if (rows.size() > static_cast<size_t>(kScreenRows)) {
     error = "more than 25 rows";
     return std::nullopt;
@@ -155,7 +143,7 @@ std::optional<std::string> keywordsFromSource(std::string_view source, std::stri
     headers = textLines = 0;
     return true;
   };
-  for (std::string_view line : splitLines(source)) {
+  for (std::string_view line : lineViews(source)) {
     ++lineNumber;
     std::string where = "line " + std::to_string(lineNumber) + ": ";
     if (line.starts_with("#")) continue;
