@@ -1,8 +1,6 @@
 // The whole path against the demo board: the built-in modem dials it over telnet, the board sends
 // its file with sz, the detector sees the offer and rz receives through the serial driver's child
 // line; then the board's rz asks for an upload and sz sends one.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,43 +15,13 @@
 #include "serial/serial_driver.h"
 #include "transfer/transfer_run.h"
 #include "transfer/zmodem_detect.h"
+#include "tools/demoboard/tests/demoboard_process.h"
 
-extern char** environ;
 
 namespace korv {
 namespace {
 
-class DemoBoard {
- public:
-  DemoBoard() {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = std::string(KORV_BIN) + "/demoboard";
-    char* argv[] = {program.data(), const_cast<char*>("0"), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string banner;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') banner += c;
-    close(out[0]);
-    size_t colon = banner.rfind(':');
-    port_ = colon == std::string::npos ? 0 : std::stoi(banner.substr(colon + 1));
-  }
-  ~DemoBoard() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using DemoBoard = testing::DemoBoardProcess;
 
 std::string offered() {
   std::string s;

@@ -4,8 +4,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,54 +11,14 @@
 #include <chrono>
 #include <string>
 
-extern char** environ;
+#include "tools/demoboard/tests/demoboard_process.h"
+
 
 namespace {
 
 using namespace std::string_view_literals;
 
-class Board {
- public:
-  Board() {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = std::string(KORV_BIN) + "/demoboard";
-    char* argv[] = {program.data(), const_cast<char*>("0"), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string banner;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') banner += c;
-    close(out[0]);
-    auto colon = banner.rfind(':');
-    EXPECT_EQ(banner.rfind("demoboard listening on 127.0.0.1:", 0), 0u) << banner;
-    port_ = colon == std::string::npos ? 0 : std::stoi(banner.substr(colon + 1));
-  }
-  ~Board() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-  // Ends the board with SIGTERM and returns its exit status.
-  int stop() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using Board = korv::testing::DemoBoardProcess;
 
 class Caller {
  public:
