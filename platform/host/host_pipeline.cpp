@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -58,8 +59,9 @@ constexpr size_t kOutputBlock = 64 * 1024;
 
 bool blankCell(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
 
-// Three bytes is the longest UTF-8 form of a CP437 glyph; a glyph is stored as four bytes.
-constexpr size_t kRowRoom = kScreenColumns * 3 + 2;
+// Three bytes is the longest UTF-8 form of a CP437 glyph; the stores below may write up to 16
+// bytes past the last one, which the block leaves room for.
+constexpr size_t kRowRoom = kScreenColumns * 3 + 2 + 16;
 
 // The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
 // space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off. Each
@@ -84,46 +86,63 @@ const std::array<uint32_t, 256>& utf8Glyphs() {
   return table;
 }
 
+void putGlyph(char*& out, uint8_t c, const std::array<uint32_t, 256>& glyphs) {
+  const uint32_t glyph = glyphs[c];
+  std::memcpy(out, &glyph, 4);
+  out += glyph >> 24;
+}
+
 }  // namespace
 
 // The same text as rowAsText, appended straight to the output block.
 void HostPipeline::rowScrolledOff(const uint8_t* cells) {
   if (finished_) return;
-  int end = kScreenColumns;
-  while (end > 0 && blankCell(cells[(end - 1) * 2])) --end;
   const auto& glyphs = utf8Glyphs();
   if (output_.empty()) output_.resize(kOutputBlock + kRowRoom);
   char* out = output_.data() + outputUsed_;
-  auto putGlyphs = [&](int from, int to) {
-    for (int column = from; column < to; ++column) {
-      const uint32_t glyph = glyphs[cells[column * 2]];
-      std::memcpy(out, &glyph, 4);
-      unsigned char length;
-      std::memcpy(&length, reinterpret_cast<const char*>(&glyph) + 3, 1);
-      out += length;
-    }
-  };
-  int column = 0;
 #if defined(__SSE2__)
-  // Eight cells at a time: where all eight are printable ASCII (20h-7Eh, each its own UTF-8 byte)
-  // the character bytes are gathered and stored as they are; a row of a board's text mostly is.
+  // The row's characters are gathered first, sixteen cells at a time, and from the same vectors
+  // the last one that is not blank and the groups of sixteen that are all printable ASCII (20h-7Eh,
+  // each its own UTF-8 byte), which go out as they are; the other characters go out from the
+  // table one by one. The output position is the only thing one character's store waits for:
+  // jumping from one non-ASCII character to the next with vector scans made each jump wait for
+  // the scan before it, and was slower on text with line drawing all through it.
+  alignas(16) uint8_t chars[kScreenColumns];
+  static_assert(kScreenColumns % 16 == 0);
   const __m128i charBytes = _mm_set1_epi16(0x00FF);
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i printableSpan = _mm_set1_epi8(0x7E - 0x20);
-  for (; column + 8 <= end; column += 8) {
-    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + column * 2));
-    const __m128i chars = _mm_packus_epi16(_mm_and_si128(pairs, charBytes), _mm_setzero_si128());
-    const __m128i offset = _mm_sub_epi8(chars, space);  // printable: 0 to 5Eh, unsigned
-    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(offset, printableSpan), offset);
-    if ((_mm_movemask_epi8(printable) & 0xFF) == 0xFF) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), chars);
-      out += 8;
+  int end = 0;
+  unsigned asciiGroups = 0;  // bit g: the sixteen characters from column 16g are printable ASCII
+  for (int column = 0; column < kScreenColumns; column += 16) {
+    const auto* pairs = reinterpret_cast<const __m128i*>(cells + column * 2);
+    const __m128i low = _mm_and_si128(_mm_loadu_si128(pairs), charBytes);
+    const __m128i high = _mm_and_si128(_mm_loadu_si128(pairs + 1), charBytes);
+    const __m128i v = _mm_packus_epi16(low, high);
+    _mm_store_si128(reinterpret_cast<__m128i*>(chars + column), v);
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, space)),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF))));
+    const unsigned shown = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+    if (shown != 0) end = column + 32 - std::countl_zero(shown);
+    const __m128i offset = _mm_sub_epi8(v, space);  // printable: 0 to 5Eh, unsigned
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, printableSpan), offset)) == 0xFFFF)
+      asciiGroups |= 1u << (column / 16);
+  }
+  int column = 0;
+  for (; column + 16 <= end; column += 16) {
+    if ((asciiGroups >> (column / 16)) & 1) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_load_si128(reinterpret_cast<const __m128i*>(chars + column)));
+      out += 16;
     } else {
-      putGlyphs(column, column + 8);
+      for (int i = column; i < column + 16; ++i) putGlyph(out, chars[i], glyphs);
     }
   }
+  for (; column < end; ++column) putGlyph(out, chars[column], glyphs);
+#else
+  int end = kScreenColumns;
+  while (end > 0 && blankCell(cells[(end - 1) * 2])) --end;
+  for (int column = 0; column < end; ++column) putGlyph(out, cells[column * 2], glyphs);
 #endif
-  putGlyphs(column, end);
   *out++ = '\n';
   outputUsed_ = static_cast<size_t>(out - output_.data());
   if (outputUsed_ >= kOutputBlock) flush();

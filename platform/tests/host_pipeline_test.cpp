@@ -47,6 +47,26 @@ TEST(HostPipeline, ScrolledOffRowsAreTheRowsText) {
     text[column * 2] = column < static_cast<int>(line.size()) ? static_cast<uint8_t>(line[column]) : ' ';
   text[10 * 2] = 0;
   rows.push_back(text);
+  // Board-like rows: printable ASCII with line-drawing and other codes among it, blanks inside and
+  // at the end, ending in every column around the sixteen-cell groups.
+  uint32_t seed = 1994;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int length : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 79, 80}) {
+    for (int pattern = 0; pattern < 4; ++pattern) {
+      std::vector<uint8_t> cells(kScreenColumns * 2, 0x1F);
+      for (int column = 0; column < kScreenColumns; ++column) {
+        uint8_t c = ' ';
+        if (column < length) {
+          const uint32_t pick = next() % 100;
+          c = pick < 70 ? static_cast<uint8_t>(' ' + next() % 95) : pick < 95 ? static_cast<uint8_t>(0x80 + next() % 128)
+                                                                              : static_cast<uint8_t>(next() % 32);
+        }
+        if (column == length - 1 && c == ' ') c = 'x';
+        cells[column * 2] = pattern == 3 && column >= length ? uint8_t{0} : c;
+      }
+      rows.push_back(cells);
+    }
+  }
 
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
