@@ -96,7 +96,13 @@ void Screen::scrollRegion(int top, int bottom, int lines) {
 void Screen::fillBlank(int index, int cells) {
   uint8_t* cell = &video_[index];
   const uint8_t attr = attr_;  // a local, so that the loop need not reload it after each store
-  for (int i = 0; i < cells; ++i, cell += 2) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight cells to a store: every scroll of a text blanks a whole row.
+  const __m128i blanks = _mm_set1_epi16(static_cast<short>(' ' | attr << 8));
+  for (; i + 8 <= cells; i += 8, cell += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), blanks);
+#endif
+  for (; i < cells; ++i, cell += 2) {
     cell[0] = ' ';
     cell[1] = attr;
   }
