@@ -98,6 +98,13 @@ bool Terminal::mainLoopPass() {
   // the next event while more bytes are in the ring.
   bool received = false;
   (void)receiveStep(ReceivedText::shown, true, received);
+  // The passes that would follow while the ring holds more, no key waits, the blanker is not due,
+  // no button is down and no call has ended since the last look would each do only what this one
+  // did: take the next character and let the status line look. They are made here, without the
+  // checks in between (a colour code or an escape sequence ends the receive step's runs, and on
+  // plain text the checks cost as much as the characters).
+  while (received && serial.carrierDrops() == carrierDropsSeen_ && runsAllowed() && !serial.receivedBlock().empty())
+    (void)receiveStep(ReceivedText::shown, true, received);
   if (received) {
     worked = true;
     arrivedSinceQuiet_ = inputEndNoticed_;

@@ -299,14 +299,18 @@ TEST_F(PipelineTest, ScrollbackStoresFinishedRows) {
 // happen in the passes between; a waiting key keeps it to one character.
 TEST_F(PipelineTest, AMainLoopPassTakesTheWaitingTextUnlessAKeyWaits) {
   startWith([](Settings& s) { s.ansiOn = true; });
+  // A sequence, text and a NUL: the passes that would each take one of them are one pass.
   line->queue(std::string_view("\x1b[1mbold\0 text", 14));
   machine.poll();
   EXPECT_TRUE(terminal->mainLoopPass());
-  EXPECT_EQ(row(2), "bold");
-  EXPECT_EQ(attrAt(1), 0x0F);
-  // The NUL is taken and dropped, and counts as work: the loop must not wait while text is left.
-  EXPECT_TRUE(terminal->mainLoopPass());
   EXPECT_EQ(row(2), "bold text");
+  EXPECT_EQ(attrAt(1), 0x0F);
+  EXPECT_EQ(terminal->serial.receiveCount(), 0u);
+  EXPECT_FALSE(terminal->mainLoopPass());
+  // A NUL alone is taken and dropped, and counts as work: the loop must not wait while text is left.
+  line->queue(std::string_view("\0", 1));
+  machine.poll();
+  EXPECT_TRUE(terminal->mainLoopPass());
   EXPECT_EQ(terminal->serial.receiveCount(), 0u);
   EXPECT_FALSE(terminal->mainLoopPass());
 
@@ -429,6 +433,10 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       // than are kept, and short runs in the cells at the end of the screen.
       "\x1b[;5H\x1b[1;;33mx\x1b[0;1;5;37;44mb\x1b[300;2Hy\x1b[2;300Hz\x1b[" + many + "44mmany\x1b[24;60Hbottom\x1b[1mrow!!"
       "\x1b[mend\x1b[24;76Hlast\x1b[7m7",
+      // Brackets that open no code: amid text, twice, before Ctrl-V (a command even with Avatar
+      // off), in the last columns of a row, and at the very end with the character that would end
+      // the code not come yet.
+      "\r\nA [x] list, a[b]c, [[y, [\x16\x01\x1fz [ ]\x1b[2;77H[q]\x1b[2;78H[r]\x1b[2;79H[s\x1b[2;80H[t]tail [z",
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;
