@@ -161,6 +161,14 @@ class Pipeline {
     return true;
   }());
 
+  // How many bytes from a "[" at the start of `text` the whole sequence would only show, as a run
+  // of glyphs (0 when the "[" needs it). With colour codes off the "[" is a glyph. With them on,
+  // a "[" followed by a character that starts no code ("+", "-", "F", "B") and is not Ctrl-V opens
+  // a code that gives up at the character after: that one shows "[" and the character, where they
+  // would have stood, before anything else it does, so the two are shown at once as long as that
+  // character has come (the open code is part of the pipeline's state), no step but the screen
+  // wants them, and both fit on the row.
+  inline size_t bracketText(const uint8_t* text, size_t size, uint16_t mask) const;
   bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
   void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }
   // The status refresh of the short paths.
@@ -272,6 +280,20 @@ inline void Pipeline::processReceived(uint8_t c) {
   processFed(c, consumed);
 }
 
+inline size_t Pipeline::bracketText(const uint8_t* text, size_t size, uint16_t mask) const {
+  if (size == 0 || text[0] != '[' || (mask & ((kInterest['['] & ~kSpecial) | kWordMatcher)) != 0) return 0;
+  const size_t shown = settings_.fcolorOn ? 2 : 1;
+  if (screen_.glyphRoom() < static_cast<int>(shown)) return 0;
+  if (shown == 1) return 1;
+  if (size < 3) return 0;
+  const uint8_t next = text[1];
+  if ((mask & kInterest[next]) != 0 || next == kCtrlV) return 0;  // "[" and ESC always have an entry
+  switch (next) {
+    case '+': case '-': case 'F': case 'f': case 'B': case 'b': return 0;
+    default: return 2;
+  }
+}
+
 inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   // Nothing that a glyph or a common sequence character does changes the switches, the clock, the
   // line or what the status refresh would find, so they are looked at once for the whole run: the
@@ -321,6 +343,13 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
         if (ansiOn) ansi.passText();
         showOrdinary(text[at]);
         ++at;
+      } else if (const size_t shown = bracketText(text + at, size - at, mask); shown > 0) {
+        if (ansiOn) ansi.passText();
+        screen_.putGlyphsInRow(text + at, static_cast<int>(shown), size - at);
+        chatkill.repeatCount += glyph_scan::repeats(text + at, shown, size - at, chatkill.lastReceived);
+        chatkill.lastReceived = text[at + shown - 1];
+        at += shown;
+        continue;
       }
     }
     if (ansiOn) {
