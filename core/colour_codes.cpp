@@ -48,7 +48,7 @@ ColourCodes::Step ColourCodes::take(uint8_t c, bool ansiConsumed, bool fcolorOn)
     case State::givingUp:
       // Too long to be a code: it is text, and c goes on as an ordinary character (a "[" opens the
       // next code).
-      step.add(Action::showAndCaptureCode);
+      show(step, Action::showAndCaptureCode);
       state_ = State::closed;
       if (opening) open();
       return step;
@@ -57,7 +57,7 @@ ColourCodes::Step ColourCodes::take(uint8_t c, bool ansiConsumed, bool fcolorOn)
   if (ansiConsumed) {
     // An escape sequence inside the code: the code was text, shown where it came, and the sequence
     // acts. Menus send "[" ESC "[37m" "5.20" ESC "[30m" "]" and mean the brackets to be seen.
-    step.add(Action::showAndCaptureCode);
+    show(step, Action::showAndCaptureCode);
     state_ = State::closed;
     return step;
   }
@@ -66,7 +66,7 @@ ColourCodes::Step ColourCodes::take(uint8_t c, bool ansiConsumed, bool fcolorOn)
     // letter after "[F" or "[B" sets the stored colour again first, as every letter there does.
     if (state_ == State::foregroundLetter) step.add(Action::setForeground);
     if (state_ == State::backgroundLetter) step.add(Action::setBackground);
-    step.add(Action::showCode);
+    show(step, Action::showCode);
     state_ = State::closed;
     return step;
   }
@@ -89,7 +89,7 @@ ColourCodes::Step ColourCodes::takeFirst(uint8_t c) {
   if (c == kEsc || c == kCtrlV) {
     // "[" before an escape or Avatar command is text; the command goes to its interpreter.
     step.takeCharacter();
-    step.add(Action::showCode);
+    show(step, Action::showCode);
     step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
     state_ = State::closed;
     return step;
@@ -118,7 +118,7 @@ ColourCodes::Step ColourCodes::takeColourLetter(uint8_t c, bool foreground) {
   const Action setColour = foreground ? Action::setForeground : Action::setBackground;
   if (c == kEsc || c == kCtrlV) {
     step.takeCharacter();
-    step.add(Action::showAndCaptureCode);
+    show(step, Action::showAndCaptureCode);
     step.add(c == kEsc ? Action::feedEscape : Action::avatarCommand);
     step.add(setColour);
     state_ = State::closed;
@@ -136,7 +136,7 @@ ColourCodes::Step ColourCodes::takeColourLetter(uint8_t c, bool foreground) {
 
 ColourCodes::Step ColourCodes::close() {
   Step step{']'};
-  if (!recognised_) step.add(Action::showCode);
+  if (!recognised_) show(step, Action::showCode);
   state_ = State::closed;
   return step;
 }
@@ -154,6 +154,12 @@ void ColourCodes::open() {
   state_ = State::firstCharacter;
   recognised_ = false;
   textLength_ = 0;
+}
+
+void ColourCodes::show(Step& step, Action action) {
+  shown_ = text_;
+  shownLength_ = textLength_;
+  step.add(action);
 }
 
 void ColourCodes::append(uint8_t c) {

@@ -97,10 +97,14 @@ class ColourCodes {
   // The Avatar form feed's colours, stored as a code's would be.
   [[nodiscard]] Step setColours(int foreground, int background);
 
-  // The characters collected after the "[" of the open code, or of the one that has just ended
-  // (what showCode shows); ESC and Ctrl-V are never collected.
+  // The characters collected after the "[" of the open code; ESC and Ctrl-V are never collected.
   std::string_view text() const {
     return {reinterpret_cast<const char*>(text_.data()), static_cast<size_t>(textLength_)};
+  }
+  // What showCode shows after its "[": the text of the code that ended last. It is kept apart from
+  // the open code's, as the character that ends a code may open the next ("[x[" shows "[x").
+  std::string_view shownText() const {
+    return {reinterpret_cast<const char*>(shown_.data()), static_cast<size_t>(shownLength_)};
   }
   // The colours that codes (and the Avatar form feed) set: light grey on black at start.
   int foreground() const { return foreground_; }
@@ -110,6 +114,8 @@ class ColourCodes {
   static bool opens(uint8_t c, bool ansiConsumed, bool fcolorOn) { return c == '[' && fcolorOn && !ansiConsumed; }
   void open();
   void append(uint8_t c);
+  // Adds showCode or showAndCaptureCode to the step, with the open code's text as shownText().
+  void show(Step& step, Action action);
   Step takeFirst(uint8_t c);
   Step takeColourLetter(uint8_t c, bool foreground);
 
@@ -117,6 +123,8 @@ class ColourCodes {
   bool recognised_ = false;  // the open code has done something: it is not shown at its "]"
   std::array<uint8_t, kLongestCode> text_{};
   int textLength_ = 0;
+  std::array<uint8_t, kLongestCode> shown_{};
+  int shownLength_ = 0;
   int foreground_ = 7;
   int background_ = 0;
 };

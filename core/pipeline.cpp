@@ -290,9 +290,9 @@ uint8_t Pipeline::colourCodeActions(const ColourCodes::Step& step) {
       case ColourCodes::Action::showCode:
       case ColourCodes::Action::showAndCaptureCode:
         screen_.write('[');
-        screen_.write(codes_.text());
+        screen_.write(codes_.shownText());
         if (action == ColourCodes::Action::showAndCaptureCode && on(kCapture) &&
-            !(t_.capture.captureText("[") && t_.capture.captureText(codes_.text())))
+            !(t_.capture.captureText("[") && t_.capture.captureText(codes_.shownText())))
           t_.captureFailed();
         break;
       case ColourCodes::Action::dim:

@@ -47,6 +47,9 @@ TEST_F(PipelineTest, ColourCodes) {
       {"[Hello", "[Hello", 1, 0x07},
       {"[ab[cd]", "[ab[cd]", 1, 0x07},
       {"[FG]green[fw]", "green", 1, 0x0A},
+      // A code given up by the "[" of the next one is shown whole.
+      {"[x[y]", "[x[y]", 1, 0x07},
+      {"[x[fr]red", "[xred", 3, 0x0C},
   };
   for (const ColourCase& c : cases) {
     startWith([](Settings& s) { s.fcolorOn = true; });
