@@ -166,8 +166,8 @@ class Pipeline {
   // a "[" followed by a character that starts no code ("+", "-", "F", "B") and is not Ctrl-V opens
   // a code that gives up at the character after: that one shows "[" and the character, where they
   // would have stood, before anything else it does, so the two are shown at once as long as that
-  // character has come (the open code is part of the pipeline's state), no step but the screen
-  // wants them, and both fit on the row.
+  // character has come and is not a NUL (the open code is part of the pipeline's state), no step
+  // but the screen wants them, and both fit on the row.
   inline size_t bracketText(const uint8_t* text, size_t size, uint16_t mask) const;
   bool on(uint16_t bit) const { return (mask_ & bit) != 0; }
   void setBit(uint16_t bit, bool on) { mask_ = static_cast<uint16_t>(on ? mask_ | bit : mask_ & ~bit); }
@@ -285,7 +285,7 @@ inline size_t Pipeline::bracketText(const uint8_t* text, size_t size, uint16_t m
   const size_t shown = settings_.fcolorOn ? 2 : 1;
   if (screen_.glyphRoom() < static_cast<int>(shown)) return 0;
   if (shown == 1) return 1;
-  if (size < 3) return 0;
+  if (size < 3 || text[2] == 0) return 0;  // a NUL never reaches the pipeline, and ends nothing
   const uint8_t next = text[1];
   if ((mask & kInterest[next]) != 0 || next == kCtrlV) return 0;  // "[" and ESC always have an entry
   switch (next) {

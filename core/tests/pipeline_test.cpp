@@ -437,9 +437,10 @@ TEST(PipelinePaths, ShortPathsLeaveWhatTheWholeSequenceLeaves) {
       "\x1b[;5H\x1b[1;;33mx\x1b[0;1;5;37;44mb\x1b[300;2Hy\x1b[2;300Hz\x1b[" + many + "44mmany\x1b[24;60Hbottom\x1b[1mrow!!"
       "\x1b[mend\x1b[24;76Hlast\x1b[7m7",
       // Brackets that open no code: amid text, twice, before Ctrl-V (a command even with Avatar
-      // off), in the last columns of a row, and at the very end with the character that would end
-      // the code not come yet.
+      // off), in the last columns of a row, before NULs, and at the very end with the character
+      // that would end the code not come yet.
       "\r\nA [x] list, a[b]c, [[y, [\x16\x01\x1fz [ ]\x1b[2;77H[q]\x1b[2;78H[r]\x1b[2;79H[s\x1b[2;80H[t]tail [z",
+      "[\x06\0\0"s,
   };
   std::string stream;
   for (const std::string& text : texts) stream += text;
