@@ -15,7 +15,9 @@
 // on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
 // least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
 // since the wall clock also counts the waits for a core.
-// Every case is the fastest of KORV_BENCH_RUNS runs (default 3).
+// Every case runs KORV_BENCH_RUNS times (default 3), in rounds that the library interleaves at
+// random with the other cases' runs, and the summary gives the fastest of each: on a shared machine
+// a slow spell lasts seconds, and runs of one case back to back would all fall into it.
 // KORV_BENCH_STREAM_BYTES shortens the streams; KORV_BENCH_KORVALIN names another korvalin binary
 // (an earlier build, for a before-and-after comparison in one run).
 
@@ -37,7 +39,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "bench/e2e/stream_server.h"
 #include "bench/emulation/bbs_stream.h"
@@ -230,38 +234,26 @@ void reportTime(benchmark::State& state, const std::string& name, size_t bytes, 
   state.counters["cpu_s"] = time.cpuSeconds;
   const double rate = time.cpuSeconds > 0 ? static_cast<double>(bytes) / time.cpuSeconds / 1e6 : 0;
   state.counters["cpu_MB/s"] = rate;
-  cpuRates[name] = rate;
+  cpuRates[name] = std::max(cpuRates[name], rate);
 }
 
-// Each case runs KORV_BENCH_RUNS times (default 3) and gives the fastest, on the wall clock and on
-// the CPU each: on a shared machine a stall only adds, so the fastest run is the steadiest figure.
+// How many times each case runs (KORV_BENCH_RUNS, default 3).
 int runsPerCase() {
   const char* text = std::getenv("KORV_BENCH_RUNS");
   const int runs = text && *text ? std::atoi(text) : 3;
   return std::max(runs, 1);
 }
 
-template <typename Run>
-Timing fastestOf(Run run) {
-  Timing best = run();
-  for (int i = 1; i < runsPerCase(); ++i) {
-    const Timing t = run();
-    best.seconds = std::min(best.seconds, t.seconds);
-    best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
-  }
-  return best;
-}
-
 void BM_Cat(benchmark::State& state, bool bbs) {
   for (auto _ : state)
     reportTime(state, std::string("BM_Cat/") + kindName(bbs), stream(bbs).size(),
-               fastestOf([&] { return runCat(stream(bbs)); }));
+               runCat(stream(bbs)));
 }
 
 void BM_LibvtermSocket(benchmark::State& state, bool bbs) {
   for (auto _ : state)
     reportTime(state, std::string("BM_LibvtermSocket/") + kindName(bbs), stream(bbs).size(),
-               fastestOf([&] { return runLibvtermSocket(stream(bbs)); }));
+               runLibvtermSocket(stream(bbs)));
 }
 
 void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
@@ -283,16 +275,13 @@ void BM_Korvalin(benchmark::State& state, bool bbs, bool modem) {
       state.SkipWithError("korvalin ended without calling the server (see KORV_BENCH_KORVALIN)");
       break;
     }
-    for (int i = 1; i < runsPerCase(); ++i) {
-      const KorvalinRun again = runKorvalin(sent, modem);
-      run.time.seconds = std::min(run.time.seconds, again.time.seconds);
-      run.time.cpuSeconds = std::min(run.time.cpuSeconds, again.time.cpuSeconds);
-      run.rssEndKiB = std::max(run.rssEndKiB, again.rssEndKiB);
-      run.peakKiB = std::max(run.peakKiB, again.peakKiB);
-    }
     run.peakKiB = std::max(run.peakKiB, run.rssEndKiB);
     const std::string name = std::string("BM_Korvalin/") + kindName(bbs) + (modem ? "Modem" : "Tcp");
-    memory[name] = run;
+    // The memory over all the rounds: the first start, the largest end and peak.
+    KorvalinRun& kept = memory[name];
+    if (kept.rssStartKiB == 0) kept.rssStartKiB = run.rssStartKiB;
+    kept.rssEndKiB = std::max(kept.rssEndKiB, run.rssEndKiB);
+    kept.peakKiB = std::max(kept.peakKiB, run.peakKiB);
     if (run.time.seconds <= base.seconds) {
       state.SkipWithError("the stream took no longer than an empty run: the machine was too busy to tell");
       break;
@@ -351,7 +340,17 @@ class EndToEndReporter : public korv::bench::RateReporter {
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
-  benchmark::Initialize(&argc, argv);
+  // The rounds, unless the command line sets them itself.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(runsPerCase());
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::string_view(a).starts_with("--benchmark_repetitions"); })) {
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   EndToEndReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

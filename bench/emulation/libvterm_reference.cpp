@@ -32,7 +32,7 @@ void RateReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     auto rate = run.counters.find("bytes_per_second");
     if (rate != run.counters.end() && run.run_type == Run::RT_Iteration)
-      rates_[run.benchmark_name()] = rate->second.value / 1e6;
+      rates_[run.benchmark_name()] = std::max(rates_[run.benchmark_name()], rate->second.value / 1e6);
   }
 }
 

@@ -19,7 +19,7 @@ void runLibvterm(benchmark::State& state, const std::string& stream);
 class RateReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // MB/s of a benchmark, or 0 when it did not run.
+  // MB/s of a benchmark (its fastest run), or 0 when it did not run.
   double rate(const std::string& name) const;
 
  private:
