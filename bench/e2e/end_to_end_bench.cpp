@@ -15,7 +15,7 @@
 // on it (cpu_MB/s): korvalin's and cat's process from wait4, libvterm's thread; korvalin's less the
 // least of the empty runs'. On a loaded machine the ratios on the CPU time are the ones to quote,
 // since the wall clock also counts the waits for a core.
-// Every case runs KORV_BENCH_RUNS times (default 3), in rounds that the library interleaves at
+// Every case runs KORV_BENCH_RUNS times (default 5), in rounds that the library interleaves at
 // random with the other cases' runs, and the summary gives the fastest of each: on a shared machine
 // a slow spell lasts seconds, and runs of one case back to back would all fall into it.
 // KORV_BENCH_STREAM_BYTES shortens the streams; KORV_BENCH_KORVALIN names another korvalin binary
@@ -237,10 +237,10 @@ void reportTime(benchmark::State& state, const std::string& name, size_t bytes, 
   cpuRates[name] = std::max(cpuRates[name], rate);
 }
 
-// How many times each case runs (KORV_BENCH_RUNS, default 3).
+// How many times each case runs (KORV_BENCH_RUNS, default 5).
 int runsPerCase() {
   const char* text = std::getenv("KORV_BENCH_RUNS");
-  const int runs = text && *text ? std::atoi(text) : 3;
+  const int runs = text && *text ? std::atoi(text) : 5;
   return std::max(runs, 1);
 }
 
