@@ -31,9 +31,7 @@ int Terminal::run() {
 void Terminal::mainLoop() {
   while (!state.exitRequested) {
     if (mainLoopPass()) {
-      // Input and the serial line are serviced by the receive path itself while data flows; a
-      // poll now and then keeps keys and the screen moving.
-      if ((++busyPasses_ & 63) == 0) machine.poll();
+      pollNowAndThen();
     } else if (machine.inputEnded()) {
       afterInputEnded();
     } else {
@@ -102,9 +100,13 @@ bool Terminal::mainLoopPass() {
   // no button is down and no call has ended since the last look would each do only what this one
   // did: take the next character and let the status line look. They are made here, without the
   // checks in between (a colour code or an escape sequence ends the receive step's runs, and on
-  // plain text the checks cost as much as the characters).
-  while (received && serial.carrierDrops() == carrierDropsSeen_ && runsAllowed() && !serial.receivedBlock().empty())
+  // plain text the checks cost as much as the characters), and count as passes for the main
+  // loop's poll: what the characters send (a board's queries answered) still leaves at the pace
+  // it did.
+  while (received && serial.carrierDrops() == carrierDropsSeen_ && runsAllowed() && !serial.receivedBlock().empty()) {
     (void)receiveStep(ReceivedText::shown, true, received);
+    pollNowAndThen();
+  }
   if (received) {
     worked = true;
     arrivedSinceQuiet_ = inputEndNoticed_;

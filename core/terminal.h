@@ -89,6 +89,11 @@ class Terminal final : public Session, private SessionHost {
   // ended and its end logged before the exit line, so that the log's last call has its online
   // time and the connect-time statistics do not give it a later call's end.
   void endCallForExit();
+  // After a pass that did work: input and the serial line are serviced by the receive path itself
+  // while data flows; a poll every 64 passes keeps keys, the line and the screen moving.
+  void pollNowAndThen() {
+    if ((++busyPasses_ & 63) == 0) machine.poll();
+  }
   // The main loop found nothing to do and no key can ever come again.
   void afterInputEnded();
   // The time of the bytes marked as arrived, if any (see arrivedSinceQuiet_).
