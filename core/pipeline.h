@@ -308,6 +308,14 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
   const bool printableFree = (mask & kInterest['A']) == 0;
   const bool highStops = (mask & kInterest[0x80]) != 0;
   size_t at = 0;
+  // `count` glyphs from `at` on, each only counted as a repeat and shown.
+  auto showGlyphs = [&](size_t count) {
+    chatkill.repeatCount += glyph_scan::repeats(text + at, count, size - at, chatkill.lastReceived);
+    if (ansiOn) ansi.passText();
+    screen_.putGlyphsInRow(text + at, static_cast<int>(count), size - at);
+    chatkill.lastReceived = text[at + count - 1];
+    at += count;
+  };
   for (;;) {
     const size_t start = at;
     if (!ansiOn || ansi.idle()) {
@@ -320,14 +328,7 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
       while (glyphs < end && (mask & kInterest[text[glyphs]]) == 0) ++glyphs;
       bool boundaryDue = false;
       if (glyphs > at && (mask & kWordMatcher) != 0) glyphs = at + words_->feedRun(text + at, glyphs - at, boundaryDue);
-      if (glyphs > at) {
-        const uint32_t repeats = glyph_scan::repeats(text + at, glyphs - at, size - at, chatkill.lastReceived);
-        if (ansiOn) ansi.passText();
-        screen_.putGlyphsInRow(text + at, static_cast<int>(glyphs - at), size - at);
-        chatkill.repeatCount += repeats;
-        chatkill.lastReceived = text[glyphs - 1];
-        at = glyphs;
-      }
+      if (glyphs > at) showGlyphs(glyphs - at);
       // The matcher acts after its character is shown; what it does may change anything the run
       // relies on.
       if (boundaryDue) {
@@ -344,11 +345,7 @@ inline size_t Pipeline::processQuietRun(const uint8_t* text, size_t size) {
         showOrdinary(text[at]);
         ++at;
       } else if (const size_t shown = bracketText(text + at, size - at, mask); shown > 0) {
-        if (ansiOn) ansi.passText();
-        screen_.putGlyphsInRow(text + at, static_cast<int>(shown), size - at);
-        chatkill.repeatCount += glyph_scan::repeats(text + at, shown, size - at, chatkill.lastReceived);
-        chatkill.lastReceived = text[at + shown - 1];
-        at += shown;
+        showGlyphs(shown);
         continue;
       }
     }

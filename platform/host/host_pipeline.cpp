@@ -59,9 +59,8 @@ constexpr size_t kOutputBlock = 64 * 1024;
 
 bool blankCell(uint8_t c) { return c == 0 || c == ' ' || c == 0xFF; }
 
-// Three bytes is the longest UTF-8 form of a CP437 glyph; the stores below may write up to 16
-// bytes past the last one, which the block leaves room for.
-constexpr size_t kRowRoom = kScreenColumns * 3 + 2 + 16;
+// Three bytes is the longest UTF-8 form of a CP437 glyph; a glyph is stored as four bytes.
+constexpr size_t kRowRoom = kScreenColumns * 3 + 2;
 
 // The UTF-8 bytes of each CP437 code as a row's text shows it (the blanks NUL and FFh as a
 // space), worked out once: a plain-text stream scrolls hundreds of thousands of rows off. Each
